@@ -1,0 +1,127 @@
+// Text console: the 80 x 25 DOS text screen (cells of code page 437 byte and
+// attribute, cursor, current colours), mirrored to the terminal by a presenter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "countedtext.h"
+
+namespace platform {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+
+// One cell of the screen model. Attr = foreground (0..15) | background (0..7) << 4.
+struct ScreenCell {
+    std::uint8_t Char;  // code page 437 byte
+    std::uint8_t Attr;  // colours, DOS numbering
+};
+
+// ---- Program start and end -------------------------------------------------
+
+enum class BreakMode : std::uint8_t {
+    Off,  // Ctrl-C reads as key code 3 (QUOMEL)
+    On,   // Ctrl-C: "^C", line end, terminal restored, exit 255 at the next key read or screen write (wadpicker)
+};
+
+enum class EndOfInput : std::uint8_t {
+    Exit255,    // end of the key input: restore the terminal and exit with status 255 (QUOMEL, wadpicker)
+    ActsAsKey,  // end of the key input answers the key wait with code 13 (LUMPLOOK)
+};
+
+struct ConsoleSetup {
+    const char* ProgramName;  // names the program in error reports ("QUOMEL: I/O error ...")
+    BreakMode Break;
+    EndOfInput InputEnd;
+    bool UsesScreen;  // true: the screen model is presented to the terminal (QUOMEL, wadpicker);
+                      // false: ordinary line output only, the keyboard alone is used (LUMPLOOK)
+};
+
+// Called once by a program's main before anything is shown. Records the terminal's
+// modes, installs the restore for every end (normal end, error stop, break, end of
+// input, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT) and the resize repaint, and puts
+// the keyboard into raw mode when standard input is a terminal.
+void StartConsole(const ConsoleSetup& setup);
+
+// Ends the program: presents the model, restores the terminal (start modes, default
+// colours, visible cursor, prompt below the last shown line), shuts graphics down,
+// then exits with the status. Guarded against running twice. Called by the programs'
+// normal end and by every platform stop (I/O error stop, break, end of input).
+[[noreturn]] void ExitProgram(int status);
+
+// The program name given to StartConsole (for messages).
+const char* ProgramName();
+
+// ---- Screen operations (DOS semantics, all on the model) ---------------------
+
+// Clears the model to blanks in the current colours; cursor to (1, 1). The first
+// clear of a run takes over the top-left 80 x 25 of the terminal; before it, text
+// flows at the shell's cursor like ordinary output.
+void ClearScreen();
+// Cursor to (column, row), both 1-based; a position outside 1..80 x 1..25 is ignored.
+void GotoXY(int column, int row);
+int WhereX();  // cursor column 1..80
+int WhereY();  // cursor row 1..25
+void TextColor(int foreground);       // 0..15; the background stays
+void TextBackground(int background);  // 0..7; the foreground stays
+int CurrentForeground();
+int CurrentBackground();
+// Every byte is one glyph in one cell (control bytes too); the cursor moves right,
+// wraps at column 80, and a wrap on row 25 scrolls the screen up one row (the new
+// row is blank in the current colours).
+void WriteText(std::string_view bytes);
+void WriteChar(char byte);
+void WriteNumber(long value);  // decimal, minus sign for negatives, no padding
+// Line end: cursor to column 1 of the next row; on row 25 the screen scrolls.
+void WriteLineEnd();
+
+// Console line input at the cursor (Turbo Pascal ReadLn): printable characters
+// are echoed in the current colours, Backspace takes the last one back, Enter ends
+// the entry and moves to the start of the next line. At most 255 characters are
+// taken. Typed characters outside ASCII arrive as their code page 437 bytes.
+void ReadLine(LineText& line);
+
+// ---- The terminal ------------------------------------------------------------
+
+// Sends the terminal the difference between the model and what it shows. Called by
+// the keyboard before every wait for a key, by RunProgram before a child starts,
+// and by ExitProgram. Programs need not call it themselves.
+void PresentScreen();
+// Hands the terminal back in its start modes (before a child program runs) and
+// takes it back afterwards; the next present repaints in full.
+void SuspendTerminal();
+void ResumeTerminal();
+// Bytes the presenter has sent to the terminal so far (bench/).
+unsigned long PresenterBytesSent();
+
+// ---- Model access (tests, presenter) -------------------------------------------
+
+ScreenCell CellAt(int column, int row);  // 1-based
+// The row's 80 characters as code page 437 bytes into out (no terminator).
+void RowBytes(int row, char (&out)[ScreenColumns]);
+// The row as UTF-8 text with trailing blanks removed, into out (NUL-terminated).
+// Meant for test messages and assertions.
+void RowUtf8(int row, char* out, int outSize);
+// Prints the whole model (text and, beside it, colours) to standard error.
+void DumpScreen();
+
+// ---- Test support ------------------------------------------------------------
+
+// Puts the console into its in-memory test state: no terminal output, a blank
+// model in light grey on black (7 on 0), cursor (1, 1), an empty scripted key
+// queue (keyboard.h), no break pending, faults cleared. Call at the start of
+// every test that runs program code.
+void StartConsoleForTests(const char* programName, BreakMode mode);
+
+// Runs body; an ExitProgram inside it returns here instead of ending the process.
+// Returns the exit status, or NoExitStatus when body returned normally. The
+// terminal restore is recorded (TerminalRestored) but no process exit happens.
+constexpr int NoExitStatus = -1;
+int RunCatchingExit(void (*body)());
+// True once ExitProgram has restored the terminal in this test run.
+bool TerminalRestored();
+// The last one-line report of a platform stop (I/O error stop), "" when none.
+const char* LastStopReport();
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Files: DOS file handles on POSIX files. Open, create, append, block and record
+// reads and writes, seek, position, close, delete, rename, make directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Error codes beside errno values (ENOENT 2, EACCES 13, EISDIR 21, ...).
+constexpr int ErrorReadPastEnd = 100;  // a read got fewer bytes than asked
+constexpr int ErrorDiskWrite = 101;    // a write put fewer bytes on the disk than asked, or the disk is full
+
+// An open file. Descriptor is -1 when closed.
+struct FileHandle {
+    int Descriptor;
+    char Name[256];  // the name as the program gave it (for error reports)
+};
+
+enum class FileAccess : std::uint8_t { Read, ReadWrite };
+
+// Names: a name that does not exist as spelled is resolved to the one directory
+// entry that matches it with case ignored (DOOM1.WAD finds doom1.wad); creating a
+// new file uses the name as given. "*" and "?" are ordinary characters here.
+// Every operation returns 0 or an error code.
+
+int OpenFile(FileHandle& file, std::string_view name, FileAccess access);  // existing file, positioned at 0
+int CreateFile(FileHandle& file, std::string_view name);   // create or truncate, read and write
+int AppendFile(FileHandle& file, std::string_view name);   // existing file, writes go to its end
+// Reads exactly count bytes; fewer gives ErrorReadPastEnd (the bytes that came are in buffer).
+int ReadBytes(FileHandle& file, void* buffer, std::size_t count);
+// Reads up to count bytes; got tells how many came (0 at the end of the file).
+int ReadSome(FileHandle& file, void* buffer, std::size_t count, std::size_t& got);
+// Writes exactly count bytes; fewer, or a full disk, gives ErrorDiskWrite.
+int WriteBytes(FileHandle& file, const void* buffer, std::size_t count);
+int SeekFile(FileHandle& file, std::int64_t byteOffset);  // from the start of the file
+int SeekRecord(FileHandle& file, std::int64_t record, std::size_t recordSize);
+int FilePosition(FileHandle& file, std::int64_t& position);
+int FileSize(FileHandle& file, std::int64_t& size);
+int CloseFile(FileHandle& file);  // a full disk that shows only here gives ErrorDiskWrite
+int DeleteFile(std::string_view name);
+int RenameFile(std::string_view from, std::string_view to);  // replaces an existing target
+int MakeDirectory(std::string_view name);
+
+// The system's description of a code ("Permission denied"; "Read past end of file"
+// for 100, "Disk write error" for 101).
+const char* ErrorText(int code);
+
+// The I/O error stop: writes one line at the console, for example
+//   QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG
+// then ExitProgram(code). Called by program code after a failed file operation.
+[[noreturn]] void IoErrorStop(int code, std::string_view name);
+// IoErrorStop when code is not 0.
+inline void IoCheck(int code, std::string_view name) {
+    if (code != 0) IoErrorStop(code, name);
+}
+
+// ---- Fault switch (tests) ----------------------------------------------------
+
+enum class FileOperation : std::uint8_t {
+    Open, Create, Append, Read, Write, Seek, Close, Delete, Rename, MakeDirectory, Search,
+};
+// Makes an operation of the kind fail with code: the first one when skip is 0,
+// the one after skip successful ones otherwise. One pending fault per kind.
+void FailNextFileOperation(FileOperation operation, int code, int skip = 0);
+void ClearFileFaults();
+// How many operations of the kind have run (for fault runs that fail each in turn).
+int FileOperationCount(FileOperation operation);
+
+}  // namespace platform

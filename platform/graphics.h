@@ -1,0 +1,35 @@
+// Graphics: the 640 x 480 16-colour VGA screen of the level dumper, as a picture in
+// memory, shown in an SDL2 window where a display exists and always saved as a PNG.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+constexpr int GraphicsWidth = 640;
+constexpr int GraphicsHeight = 480;
+
+// Called once the level is found. Clears the picture to colour 0 (black) with the
+// default EGA/VGA palette. Opens no window yet: the window, where a display exists,
+// comes with ShowPictureAndWait.
+void EnterGraphicsScreen();
+// Drawing colour for DrawLine; only the low four bits count.
+void SetDrawColour(int colour);
+// Solid one-pixel line, both end points set, clipped to the picture for any 32-bit
+// coordinates.
+void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// Sets one pixel (low four bits of colour); outside the picture nothing happens.
+void PutPixel(std::int32_t x, std::int32_t y, int colour);
+// Colour index at a pixel (tests); 0 outside the picture.
+int PixelAt(std::int32_t x, std::int32_t y);
+// Writes the picture as a 640 x 480 palette PNG. Returns 0 or an error code.
+int WritePicturePng(std::string_view path);
+// Shows the picture (window where a display exists) and waits for one key: a key in
+// the window or on the terminal ends the wait, and so does closing the window.
+// Without a display it waits for the terminal key alone.
+void ShowPictureAndWait();
+// Closes the window, if any. Safe to call twice; ExitProgram calls it too.
+void LeaveGraphicsScreen();
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Keyboard: the DOS key buffer. One read gives one 8-bit key code; an extended key
+// gives 0 and then its scan code. Fed by the terminal in raw mode, by standard
+// input when it is not a terminal, or by a scripted queue in tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Scan codes of the extended keys (read after a 0).
+enum ScanCode : std::uint8_t {
+    ScanF1 = 59,  // F1..F10 are 59..68
+    ScanHome = 71,
+    ScanUp = 72,
+    ScanPageUp = 73,
+    ScanLeft = 75,
+    ScanRight = 77,
+    ScanEnd = 79,
+    ScanDown = 80,
+    ScanPageDown = 81,
+    ScanInsert = 82,
+    ScanDelete = 83,
+    ScanF11 = 133,
+    ScanF12 = 134,
+};
+
+// Waits for a key and returns its code. Presents the screen before it waits. With
+// the break on, a pending break ends the program here ("^C", exit 255). At the end
+// of the input: exit 255, or code 13 for EndOfInput::ActsAsKey (console.h).
+std::uint8_t ReadKey();
+// True when a key code is waiting (the scan code after a 0 counts). Never waits
+// longer than the lone-ESC delay.
+bool KeyPressed();
+
+// ---- Decoding (terminal bytes to key codes) ---------------------------------
+
+// Result of decoding the front of a byte buffer.
+struct KeyDecodeResult {
+    int Consumed;             // bytes used from the front; 0 means "need more bytes"
+    int CodeCount;            // 0 (swallowed sequence or dropped byte), 1 or 2 codes
+    std::uint8_t Codes[2];    // the key codes produced
+};
+// Decodes one key from the front of bytes. When the bytes are a proper prefix of a
+// sequence and more may follow, returns Consumed 0; with moreMayFollow false (the
+// lone-ESC delay has passed, or the input ended) the prefix is decided as it stands
+// (a lone ESC gives 27, a cut sequence is swallowed).
+KeyDecodeResult DecodeKey(const std::uint8_t* bytes, std::size_t count, bool moreMayFollow);
+
+// ---- Test support -------------------------------------------------------------
+
+// Appends key codes to the scripted queue (after StartConsoleForTests). Extended
+// keys are written as two codes: "\0H" is Up. A read from an empty queue prints
+// the screen and fails the test at once; it never waits.
+void ScriptKeys(std::string_view codes);
+std::size_t ScriptedKeysLeft();
+// Simulates a Ctrl-C break request (BreakMode::On) for tests.
+void RaiseBreakForTests();
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Program run: the DOS EXEC service. Runs a named program as a child with a command
+// tail and waits for its end; gives 0 or the system's error number for a failed start.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Called by QUOMEL's launch. The name is used unchanged and never searched on PATH:
+// a name without "/" runs from the current directory, resolved with case ignored.
+// No shell is involved. The tail is cut to its first 126 characters and split at
+// blanks into arguments (runs of blanks give no empty arguments). The screen is
+// presented and the terminal handed back in its start modes; the child starts with
+// default signal handling and the program's environment; afterwards the terminal is
+// taken back and the next present repaints in full. Returns 0 when the child
+// started (its exit status is not looked at), else the errno of the failed start
+// (ENOENT 2, EACCES 13, ENOEXEC 8 for a file that is not a program here).
+int RunProgram(std::string_view name, std::string_view commandTail);
+
+// The argument split RunProgram uses (exposed for tests): fills up to maxArgs views
+// into tail (already cut to 126 characters) and returns how many there are.
+int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
+
+}  // namespace platform

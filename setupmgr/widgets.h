@@ -1,0 +1,47 @@
+// Console prompts and pickers of the setup manager: titles, the highlight picker,
+// the row marker picker, the y/N question, the pause and small text tools.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "countedtext.h"
+
+void SetHighlightColours();  // foreground 0 on background 7
+void SetNormalColours();     // foreground 7 on background 0
+
+// Writes character 196 count times (nothing for count <= 0), then a line end when asked.
+void DrawRule(int count, bool endLine);
+// The text, a line end, and a rule exactly as long as the text with a line end.
+void ShowTitle(std::string_view text);
+// Writes the text without a line end, then reads one key code and drops it.
+void PauseMessage(std::string_view text);
+
+// What PickChoice returns: the position of the highlight (1-based, into the
+// choice text) and the character chosen.
+struct PickedChoice {
+    int Position;
+    char Key;
+};
+// The highlight picker over the cells of an already written screen: choice text
+// character k sits in cell (column, row + k - 1) when vertical, (column + k - 1, row)
+// otherwise; blanks are cells without a choice. startPosition 0 starts on the first
+// choice. Leaves the normal colours set.
+PickedChoice PickChoice(std::string_view choices, int column, int row, int startPosition, bool vertical);
+// Moves position one choice back or forward over choices[first..last] (1-based),
+// skipping blanks and wrapping at the ends.
+void StepChoice(std::string_view choices, int first, int last, int& position, bool backward);
+// The row marker picker: "->" in column 1 over rows firstRow .. firstRow + count - 1.
+// Returns the item 1..count for Enter, or 1000 + the key's code for an abort key.
+int PickRow(int firstRow, int count, std::string_view abortKeys);
+// "(y/N) " and a horizontal PickChoice over "Y N"; true only for Y.
+bool AskYesNo();
+
+// True when a directory search for ordinary files by that name (or pattern) finds one.
+bool FileExists(std::string_view name);
+// A copy with a..z turned into A..Z.
+LineText UpperText(std::string_view text);
+// Decimal digits, a minus sign for negatives; no padding.
+CountedText<6> IntToText(std::int16_t value);
+// Reads and drops key codes while one is waiting.
+void FlushKeys();
