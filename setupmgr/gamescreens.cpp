@@ -1,0 +1,203 @@
+// The game settings: the game menu's summary block and the screens behind its
+// letters. Every screen writes its text from the top of a cleared screen and lets
+// PickChoice paint its highlight over the letters and digits already written.
+#include "gamescreens.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console.h"
+#include "files.h"
+#include "widgets.h"
+
+namespace {
+
+using platform::WriteLineEnd;
+using platform::WriteText;
+
+// Summary texts by value; a value outside a table shows nothing behind its label.
+constexpr std::array<std::string_view, 5> SkillSummaries = {
+    "I'm too young to die!", "Hey, Not Too Rough", "Hurt me Plenty", "Ultra Violence", "NIGHTMARE!",
+};
+constexpr std::array<std::string_view, 2> GameTypeSummaries = {"Cooperative", "Deathmatch"};
+constexpr std::array<std::string_view, 3> MonsterSummaries = {"No Monsters", "Normal", "Re-Spawning!"};
+
+// Pick-screen lines. The skill lines have their own wording and capitals, unlike
+// the summary's.
+constexpr std::array<std::string_view, 5> SkillLines = {
+    "A. Im Too Young to Die", "B. Hey, Not Too Rough", "C. Hurt Me Plenty", "D. Ultra Violence", "E. NIGHTMARE!",
+};
+// The monster keys are not in value order: A is NormalMonsters (1), B NoMonsters (0).
+constexpr std::array<std::string_view, 3> MonsterLines = {"A. Normal", "B. No Monsters", "C. Re-Spawning!"};
+constexpr std::array<std::int8_t, 3> MonsterByKey = {NormalMonsters, NoMonsters, RespawningMonsters};
+// Eight blanks after "Inferno" line its note up with the one of episode 2.
+constexpr std::array<std::string_view, 3> EpisodeLines = {
+    "1. Knee Deep in the Dead",
+    "2. Shores of Hell <registered version>",
+    "3. Inferno        <registered version>",
+};
+
+constexpr std::string_view PressAnyKey = "Press any key to continue... ";
+
+template <std::size_t N>
+std::string_view TextByValue(const std::array<std::string_view, N>& table, int value, int firstValue) {
+    int index = value - firstValue;
+    if (index < 0 || index >= static_cast<int>(N)) return {};
+    return table[static_cast<std::size_t>(index)];
+}
+
+void WriteLine(std::string_view text) {
+    WriteText(text);
+    WriteLineEnd();
+}
+
+// The shared pick-screen layout: title and rule on rows 1 and 2, the choice lines
+// from row 3, an empty line, the prompt; then a vertical PickChoice from row 1
+// whose choice text has a blank for each of the title's two rows. Returns the key
+// of the choice (upper case).
+template <std::size_t N>
+char PickFromScreen(std::string_view title, const std::array<std::string_view, N>& lines,
+                    std::string_view prompt, std::string_view choices) {
+    platform::ClearScreen();
+    ShowTitle(title);
+    for (std::string_view line : lines) WriteLine(line);
+    WriteLineEnd();
+    WriteText(prompt);
+    return PickChoice(choices, 1, 1, 0, true).Key;
+}
+
+// A horizontal PickChoice over the digits that the prompt just written lists with
+// one separator between them: the first digit stands choices.size() + 3 columns
+// left of the cursor (the choices, ")", ":" and the blank behind them).
+char PickOverPromptDigits(std::string_view prompt, std::string_view choices) {
+    WriteText(prompt);
+    int column = platform::WhereX() - static_cast<int>(choices.size()) - 3;
+    return PickChoice(choices, column, platform::WhereY(), 0, false).Key;
+}
+
+}  // namespace
+
+void ShowGameSummary(const SetupRecord& setup) {
+    WriteText("D. Difficulty Level   : ");
+    WriteLine(TextByValue(SkillSummaries, setup.Skill, 1));
+    WriteText("G. Game Type          : ");
+    WriteLine(TextByValue(GameTypeSummaries, setup.GameType, 0));
+    WriteText("M. Monster Mode       : ");
+    WriteLine(TextByValue(MonsterSummaries, setup.Monsters, 0));
+    WriteText("L. Starting Level     : E");
+    WriteText(IntToText(setup.Episode).View());
+    WriteText("L");
+    WriteLine(IntToText(setup.StartLevel).View());
+    WriteText("S. Starting Savegame #: ");
+    if (setup.SaveSlot == 0) {
+        WriteLine("None");
+    } else {
+        WriteLine(IntToText(setup.SaveSlot).View());
+    }
+    WriteText("C. DOOM Config File   : ");
+    WriteLine(setup.GameConfig.View());
+    WriteLineEnd();
+    WriteLine("Q. Quit to Main Menu");
+    WriteLineEnd();
+}
+
+void PickSkill(SetupRecord& setup) {
+    char key = PickFromScreen("Difficulty Levels", SkillLines, "Please choose a difficulty level: ", "  ABCDE");
+    setup.Skill = static_cast<std::int8_t>(key - 'A' + 1);
+}
+
+void ToggleGameType(SetupRecord& setup) {
+    // Any value other than Deathmatch, stray ones included, becomes Deathmatch.
+    setup.GameType = setup.GameType == Deathmatch ? Cooperative : Deathmatch;
+}
+
+void PickMonsters(SetupRecord& setup) {
+    char key = PickFromScreen("Monster Modes", MonsterLines, "Please choose a monster mode: ", "  ABC");
+    setup.Monsters = MonsterByKey[static_cast<std::size_t>(key - 'A')];
+}
+
+void PickEpisodeLevel(SetupRecord& setup) {
+    char episode = PickFromScreen("DOOM Episodes", EpisodeLines, "Please Choose an Episode: ", "  123");
+    // The episode is stored before the level is asked for.
+    setup.Episode = static_cast<std::int8_t>(episode - '0');
+    WriteLineEnd();
+    WriteLineEnd();
+    // The prompt is 49 characters from column 1; its digits stand in columns 30..46.
+    char level = PickOverPromptDigits("Enter the level to start on (1,2,3,4,5,6,7,8,9): ", "1 2 3 4 5 6 7 8 9");
+    setup.StartLevel = static_cast<std::int8_t>(level - '0');
+}
+
+void PickSaveSlot(SetupRecord& setup) {
+    platform::ClearScreen();
+    ShowTitle("Saved Game Descriptions");
+    // One character per screen row from row 1: blanks for the title and its rule,
+    // then the number of each saved game found, a blank for the empty line and N.
+    CountedText<10> choices;
+    choices.Assign("  ");
+    for (int n = 0; n <= 5; ++n) {
+        char name[] = "DOOMSAV0.DSG";
+        name[7] = static_cast<char>('0' + n);
+        if (!FileExists(name)) continue;
+        // The first 24 bytes are the game's description of the saved game; they
+        // are shown as 24 cells exactly as they stand, zero and control bytes too.
+        platform::FileHandle file;
+        platform::IoCheck(platform::OpenFile(file, name, platform::FileAccess::Read), name);
+        char description[24];
+        int code = platform::ReadBytes(file, description, sizeof description);
+        if (code != 0) {
+            // A short file stops the program with code 100; close it first so the
+            // stop leaves no descriptor behind.
+            platform::CloseFile(file);
+            platform::IoErrorStop(code, name);
+        }
+        platform::WriteNumber(n + 1);
+        WriteText(". ");
+        WriteLine(std::string_view(description, sizeof description));
+        platform::IoCheck(platform::CloseFile(file), name);
+        choices.AppendChar(static_cast<char>('1' + n));
+    }
+    WriteLineEnd();
+    WriteLine("N. No Saved Game");
+    WriteLineEnd();
+    choices.Append(" N");
+    WriteText("Choose Saved Game slot (N for none): ");
+    char key = PickChoice(choices.View(), 1, 1, 0, true).Key;
+    setup.SaveSlot = key == 'N' ? 0 : static_cast<std::int8_t>(key - '0');
+}
+
+void EditGameConfig(SetupRecord& setup) {
+    platform::ClearScreen();
+    WriteText("Serial DOOM will currently load \"");
+    WriteText(setup.GameConfig.View());
+    WriteLine("\" as your DOOM");
+    WriteLine("Default Configuration file.");
+    WriteLineEnd();
+    WriteText("Do you want to change it? ");
+    if (!AskYesNo()) return;
+    WriteLineEnd();
+    WriteLineEnd();
+    WriteText("Enter a new Configuration Filename : ");
+    LineText entry{};
+    platform::ReadLine(entry);
+    // MODEM.CFG in any mix of capitals is the file that the modem game needs; a
+    // name with a path in front of it is a different file and is taken.
+    if (UpperText(entry.View()).View() == "MODEM.CFG") {
+        WriteLineEnd();
+        WriteLine("Calling your config file MODEM.CFG will destroy the file that Modem DOOM");
+        WriteLine("needs to function!  Sorry Vorn, I just can't do this.");
+        PauseMessage(PressAnyKey);
+        return;
+    }
+    WriteText("Is this filename OK? ");
+    if (!AskYesNo()) return;
+    WriteLineEnd();
+    // Stored as typed (capitals kept), cut to the field's 12 characters; the
+    // existence test is made on the stored name.
+    setup.GameConfig.Assign(entry.View());
+    if (!setup.GameConfig.Empty() && FileExists(setup.GameConfig.View())) return;
+    WriteLineEnd();
+    WriteLine("DOOM will create this file the first time you run this configuration.");
+    WriteLineEnd();
+    PauseMessage(PressAnyKey);
+}
