@@ -1,0 +1,94 @@
+// The launch: builds the serial driver's command line from a setup and runs the
+// driver. The driver gets every switch, those of the link and those of the game;
+// the game itself is started by the driver, never from here. The run goes
+// through the platform's program run, which hands the tail over as arguments
+// without a shell, so no character of a setup's texts can start another command.
+#include "launch.h"
+
+#include <string_view>
+
+#include "console.h"
+#include "programrun.h"
+#include "widgets.h"
+
+namespace {
+
+void AppendNumber(LineText& line, std::int8_t value) { line.Append(IntToText(value).View()); }
+
+}  // namespace
+
+LineText BuildGameArgs(const SetupRecord& setup) {
+    // Every append is bounded by the text's capacity of 255: what does not fit is
+    // cut, and items behind a full text add nothing.
+    LineText line{};
+    line.Append(" -com");  // the port number follows the switch directly: -com2
+    AppendNumber(line, setup.ComPort);
+    line.Append(" -skill ");
+    AppendNumber(line, setup.Skill);
+    line.Append(" -config ");
+    line.Append(setup.GameConfig.View());
+
+    if (setup.Connection == AnswerCall) {
+        line.Append(" -answer");
+    } else if (setup.Connection == DialOut) {
+        line.Append(" -dial ");
+        line.Append(setup.DialNumber.View());
+    }  // a null-modem cable, a line already connected or an unknown value: no switch
+
+    if (setup.GameType == Deathmatch) line.Append(" -deathmatch");
+
+    if (setup.Monsters == NoMonsters)
+        line.Append(" -nomonsters");
+    else if (setup.Monsters == RespawningMonsters)
+        line.Append(" -respawn");
+
+    // Level 1 of an episode is named by the episode alone; any other level needs
+    // the developer switch and the warp to episode and level.
+    if (setup.StartLevel == 1) {
+        line.Append(" -episode ");
+        AppendNumber(line, setup.Episode);
+    } else {
+        line.Append(" -devparm -wart ");
+        AppendNumber(line, setup.Episode);
+        line.Append(" ");
+        AppendNumber(line, setup.StartLevel);
+    }
+
+    // The user sees saved games as 1..6; the game numbers them 0..5.
+    if (setup.SaveSlot != 0) {
+        line.Append(" -loadgame ");
+        line.Append(IntToText(static_cast<std::int16_t>(setup.SaveSlot - 1)).View());
+    }
+
+    line.Append(" ");  // always, so an empty ExtraArgs leaves a blank at the end
+    line.Append(setup.ExtraArgs.View());
+    return line;
+}
+
+void RunSerialGame(const SetupRecord& setup) {
+    platform::ClearScreen();
+    platform::WriteLineEnd();
+    platform::WriteText("Running Serial DOOM....");
+    platform::WriteLineEnd();
+    platform::WriteLineEnd();
+
+    // The program run hands the terminal back in its start modes and starts the
+    // child with the default handling of every signal; the console takes the
+    // terminal back when the child has ended.
+    const LineText tail = BuildGameArgs(setup);
+    const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View());
+
+    if (error != 0) {
+        platform::WriteLineEnd();
+        platform::WriteText("DOS Error #");
+        platform::WriteNumber(error);
+        platform::WriteLineEnd();
+        platform::WriteText("QUOMEL Could not load DOOM with this configuration.");
+        platform::WriteLineEnd();
+        platform::WriteLineEnd();
+        PauseMessage("Press any key to return to menu ...");
+    }
+    // Keys typed while the game ran, or the second code of a key at the pause,
+    // never reach the menu.
+    FlushKeys();
+}

@@ -1,0 +1,27 @@
+// The top of the setup manager: the start-up, the main, game and modem menus with
+// their remembered highlights, and the farewell screen.
+#pragma once
+
+#include <string_view>
+
+#include "setuprecord.h"
+
+// The full title, and the main title shown on the menus: the full title, the
+// version, and the copyright year mark.
+constexpr std::string_view FullTitle = "Quomelink";
+constexpr std::string_view MainTitle = "Quomelink v1.06b (C) 2025";
+
+// The whole program between the console's start and the exit with status 0:
+// slot 1 loaded (the store created when missing), the main menu until Q, the
+// farewell. Called by main after the console is started with the break off.
+void RunQuomel();
+
+// Runs the main menu on the active setup until Q.
+void MainMenu();
+// Run their menu on the setup until Q; each opens on its first item.
+void GameMenu(SetupRecord& setup);
+void ModemMenu(SetupRecord& setup);
+// The main menu's item lines, rows 5 to 15.
+void ShowMainItems();
+// The closing screen: thanks, the credit line, an empty line.
+void Farewell(std::string_view title);

@@ -1,0 +1,160 @@
+// The setup store QUOMEL.CFG: 20 setup records of 142 bytes back to back, no
+// header, in the current directory. The store is opened for each operation and
+// closed at its end, never held open while the user is asked something. Every
+// failure other than a missing store at load time ends the program with the
+// I/O error stop.
+#include "store.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "console.h"
+#include "files.h"
+#include "widgets.h"
+
+SetupState Setup{};
+
+namespace {
+
+constexpr std::string_view StoreName = "QUOMEL.CFG";
+// The store is first written under this name in the same directory and renamed
+// into place once complete, so a creation that fails part way (a full disk)
+// leaves no partial store behind for the next start to read.
+constexpr std::string_view StoreBuildName = "QUOMEL.$$$";
+
+constexpr std::size_t RecordSize = sizeof(SetupRecord);
+
+// Ends the program after a failed step of the creation: the half-written
+// temporary file is closed and removed first (their own failures do not matter
+// now), then the stop reports the code on the store's name.
+[[noreturn]] void AbandonCreation(platform::FileHandle& file, int code) {
+    if (file.Descriptor >= 0) platform::CloseFile(file);
+    platform::DeleteFile(StoreBuildName);
+    platform::IoErrorStop(code, StoreName);
+}
+
+// Writes a new store of 20 default records, leaving the defaults in setup.
+void CreateStore(SetupRecord& setup) {
+    platform::FileHandle file{};
+    file.Descriptor = -1;
+    int code = platform::CreateFile(file, StoreBuildName);
+    if (code != 0) AbandonCreation(file, code);
+
+    NewSetup(setup);
+    // Slots 2 to 20 first, then slot 1.
+    for (int slot = 2; slot <= SlotCount + 1; ++slot) {
+        const int record = (slot <= SlotCount ? slot : 1) - 1;
+        code = platform::SeekRecord(file, record, RecordSize);
+        if (code == 0) code = platform::WriteBytes(file, &setup, RecordSize);
+        if (code != 0) AbandonCreation(file, code);
+    }
+    code = platform::CloseFile(file);
+    file.Descriptor = -1;  // closed or not, the handle is not to be closed again
+    if (code != 0) AbandonCreation(file, code);
+    code = platform::RenameFile(StoreBuildName, StoreName);
+    if (code != 0) AbandonCreation(file, code);
+}
+
+// Opens the existing store; every open is for reading and writing.
+void OpenStore(platform::FileHandle& file) {
+    platform::IoCheck(platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite), StoreName);
+}
+
+void CloseStore(platform::FileHandle& file) { platform::IoCheck(platform::CloseFile(file), StoreName); }
+
+void ReadRecord(platform::FileHandle& file, int slot, SetupRecord& setup) {
+    platform::IoCheck(platform::SeekRecord(file, slot - 1, RecordSize), StoreName);
+    platform::IoCheck(platform::ReadBytes(file, &setup, RecordSize), StoreName);
+}
+
+// Lists the slots, puts the prompt on row 24 and lets the user mark a slot.
+// Returns the slot 1..20, or 0 when the user aborted with Q.
+int PickSlot(std::string_view prompt) {
+    ListSetups();
+    platform::WriteLineEnd();  // row 23 stays empty
+    platform::WriteText(prompt);
+    const int answer = PickRow(3, SlotCount, "Q");
+    if (answer == 1000 + 'Q') return 0;
+    return answer;
+}
+
+}  // namespace
+
+void NewSetup(SetupRecord& setup) {
+    // The bytes behind each text are zero, as in a newly created store.
+    std::memset(&setup, 0, sizeof setup);
+    setup.Description.Assign("<New Configuration>");
+    setup.ComPort = 2;
+    setup.Skill = 3;
+    setup.Connection = AnswerCall;
+    setup.DialNumber.Clear();
+    setup.GameType = Cooperative;
+    setup.Monsters = NormalMonsters;
+    setup.Episode = 1;
+    setup.StartLevel = 1;
+    setup.SaveSlot = 0;
+    setup.GameConfig.Assign("DEFAULT.CFG");
+    setup.ExtraArgs.Clear();
+    setup.SerialDriver.Assign("SERSETUP.EXE");
+}
+
+void LoadSetup(SetupRecord& setup, int slot) {
+    if (FileExists(StoreName)) {
+        // The record is taken exactly as read: nothing is checked or repaired.
+        platform::FileHandle file{};
+        OpenStore(file);
+        ReadRecord(file, slot, setup);
+        CloseStore(file);
+        return;
+    }
+
+    platform::WriteLineEnd();
+    platform::WriteText("Error opening QUOMEL.CFG.  Creating with Defaults.");
+    platform::WriteLineEnd();
+    CreateStore(setup);
+    platform::WriteLineEnd();
+    PauseMessage("Press any key to continue....");
+}
+
+void SaveSetup(const SetupRecord& setup, int slot) {
+    // Only the one record's bytes are written; the other slots and any bytes
+    // behind slot 20 stay as they are.
+    platform::FileHandle file{};
+    OpenStore(file);
+    platform::IoCheck(platform::SeekRecord(file, slot - 1, RecordSize), StoreName);
+    platform::IoCheck(platform::WriteBytes(file, &setup, RecordSize), StoreName);
+    CloseStore(file);
+}
+
+void ListSetups() {
+    platform::ClearScreen();
+    ShowTitle("Configuration Descriptions");
+
+    platform::FileHandle file{};
+    OpenStore(file);
+    for (int slot = 1; slot <= SlotCount; ++slot) {
+        SetupRecord record;
+        ReadRecord(file, slot, record);
+        platform::WriteText("   ");
+        if (slot < 10) platform::WriteChar(' ');
+        platform::WriteNumber(slot);
+        platform::WriteText(". ");
+        platform::WriteText(record.Description.View());  // a length byte above 35 shows 35
+        platform::WriteLineEnd();
+    }
+    CloseStore(file);
+}
+
+void PickSetupToLoad() {
+    const int slot = PickSlot("Pick configuration to Load (Q to abort): ");
+    if (slot == 0) return;
+    Setup.CurrentSlot = slot;
+    LoadSetup(Setup.ActiveSetup, Setup.CurrentSlot);
+}
+
+void PickSetupToSave() {
+    const int slot = PickSlot("Pick configuration to Save over (Q to abort): ");
+    if (slot == 0) return;
+    Setup.CurrentSlot = slot;
+    SaveSetup(Setup.ActiveSetup, Setup.CurrentSlot);
+}
