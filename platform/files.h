@@ -58,8 +58,13 @@ inline void IoCheck(int code, std::string_view name) {
 
 // ---- Fault switch (tests) ----------------------------------------------------
 
+// Read covers ReadBytes and ReadSome; Seek covers SeekFile, SeekRecord, FilePosition
+// and FileSize; Search covers FindFirst and FindNext (directory.h); Run covers
+// RunProgram (programrun.h). A faulted Close still releases the descriptor, as a
+// close that fails on the system does.
 enum class FileOperation : std::uint8_t {
     Open, Create, Append, Read, Write, Seek, Close, Delete, Rename, MakeDirectory, Search,
+    Run,
 };
 // Makes an operation of the kind fail with code: the first one when skip is 0,
 // the one after skip successful ones otherwise. One pending fault per kind.
@@ -67,5 +72,25 @@ void FailNextFileOperation(FileOperation operation, int code, int skip = 0);
 void ClearFileFaults();
 // How many operations of the kind have run (for fault runs that fail each in turn).
 int FileOperationCount(FileOperation operation);
+
+// ---- Shared by the platform's own services -------------------------------------
+
+// Counts an operation of the kind and answers whether the fault switch fails it:
+// 0 to go ahead, else the code to return without doing anything. Called first by
+// every operation above, by the directory search and by the program run.
+int TakeFileFault(FileOperation operation);
+
+// Room for a resolved path: a directory part of up to 1023 bytes, "/", a name of up
+// to 255 bytes and the terminator.
+constexpr std::size_t PathCapacity = 1280;
+
+// The case-insensitive name resolution of the operations above, for the program run
+// and for tools. Puts into path the name as spelled when an entry of that spelling
+// exists, else the first entry of its directory (in directory order) whose name
+// matches with case ignored, else the name as given; the directory part is always
+// taken as spelled. Returns 0 when path names an existing entry, ENOENT (2) when no
+// entry matches, ENAMETOOLONG (36) for a name that does not fit PathCapacity and
+// ENOENT for an empty name or one holding a NUL byte (path is then "").
+int ResolveFileName(std::string_view name, char (&path)[PathCapacity]);
 
 }  // namespace platform
