@@ -1,0 +1,46 @@
+// The launch batch file. It is always recreated, so an old choice never survives a
+// run that chose nothing; the line is built whole and written in one piece.
+#include "batchfile.h"
+
+#include "console.h"
+#include "directory.h"
+#include "files.h"
+
+LineText BatchLine(const WadPickerState& state, int number) {
+    LineText line;
+    line.Assign("doom -file ");
+    line.Append(state.WadNames[number].View());
+    // The extension as the directory holds it: on a file system that tells case
+    // apart, "Y.wad" would name a different file (or none) than the Y.WAD chosen.
+    line.Append(state.WadExtensions[number].View());
+    return line;
+}
+
+void WriteBatchFile(const WadPickerState& state) {
+    platform::SearchRecord search;
+    if (platform::FindFirst(BatchFileName, search) == 0) {
+        LineText found;
+        found.Assign(search.Name);
+        platform::FindClose(search);
+        platform::IoCheck(platform::DeleteFile(found.View()), found.View());
+    }
+    platform::FileHandle file;
+    platform::IoCheck(platform::CreateFile(file, BatchFileName), BatchFileName);
+    platform::IoCheck(platform::CloseFile(file), BatchFileName);
+    if (!state.WadChosen) return;
+
+    if (platform::AppendFile(file, BatchFileName) != 0) {
+        platform::GotoXY(3, 20);
+        platform::WriteText(WriteErrorMessage);
+        platform::WriteLineEnd();
+        return;
+    }
+    LineText line = BatchLine(state, state.ChosenNumber);
+    char bytes[LineText::Capacity + 2];
+    std::size_t length = line.Size();
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = line[i];
+    bytes[length] = '\r';
+    bytes[length + 1] = '\n';
+    platform::IoCheck(platform::WriteBytes(file, bytes, length + 2), BatchFileName);
+    platform::IoCheck(platform::CloseFile(file), BatchFileName);
+}

@@ -1,0 +1,20 @@
+// The launch batch file runsel.bat: empty when no WAD was chosen, otherwise one
+// line "doom -file NAME.wad" ended by CR LF that starts the game with the WAD.
+#pragma once
+
+#include <string_view>
+
+#include "wadlist.h"
+
+constexpr std::string_view BatchFileName = "runsel.bat";
+// Shown at (3, 20) when runsel.bat cannot be opened for appending; 129 is the "ü".
+constexpr std::string_view WriteErrorMessage = "Schreibfehler     Bitte  \x81" "berpr\x81" "fen!";
+
+// The batch line for list number n: "doom -file ", the name part as the directory
+// spells it, and the extension the file has.
+LineText BatchLine(const WadPickerState& state, int number);
+// Deletes an old runsel.bat, creates it empty and, when a WAD was chosen, appends
+// the line for ChosenNumber. A failed delete, create, write or close ends the
+// program through the I/O error stop; a failed append open shows WriteErrorMessage
+// and leaves the file empty. Called once by the main flow after ListWads.
+void WriteBatchFile(const WadPickerState& state);

@@ -1,0 +1,18 @@
+// The WAD picker's main flow. On a terminal there is no video mode to set: the
+// screen model is always 80 x 25 text, and its start colours are light grey on
+// black because a terminal cannot tell the colours under its cursor.
+#include "picker.h"
+
+#include "batchfile.h"
+#include "console.h"
+#include "wadlist.h"
+
+void RunWadPicker() {
+    Picker.WadChosen = false;
+    platform::ClearScreen();
+    ListWads(Picker);
+    WriteBatchFile(Picker);
+    platform::TextColor(7);
+    platform::TextBackground(0);
+    platform::ClearScreen();
+}

@@ -1,0 +1,7 @@
+// The WAD picker's main flow: list, choose, write runsel.bat, clear the screen.
+#pragma once
+
+// Runs the whole program on the global Picker state and returns at its normal end
+// (the caller exits with status 0). Breaks, the end of the key input and the I/O
+// error stop end the program inside it through the platform.
+void RunWadPicker();

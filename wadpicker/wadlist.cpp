@@ -1,0 +1,131 @@
+// The WAD list: one pass over the directory search for "*.wad", fifteen names to a
+// page, a number prompt at every page end and at the end of the list. A number
+// from 1 to the count listed so far is the choice and ends the listing at once.
+#include "wadlist.h"
+
+#include "console.h"
+#include "directory.h"
+#include "numberentry.h"
+
+WadPickerState Picker;
+
+namespace {
+
+constexpr int ColourBlack = 0;
+constexpr int ColourBlue = 1;
+constexpr int ColourRed = 4;
+constexpr int ColourLightGrey = 7;
+constexpr int ColourYellow = 14;
+constexpr int ColourWhite = 15;
+
+constexpr int ListColumn = 20;     // the "[" of every list line
+constexpr int NameColumn = 27;     // the first character of the name
+constexpr int NameBarWidth = 20;   // names shorter than this are padded to it
+constexpr int PromptColumn = 10;
+constexpr int PromptRow = 20;
+constexpr int EntryColumn = 40;
+constexpr int EntryDigits = 3;
+// The name is shown up to the right edge only: a longer one would wrap into the
+// rows below and over the prompt row. WadNames keeps it whole for the batch file.
+constexpr int ShownNameLength = platform::ScreenColumns - NameColumn + 1;
+
+bool NameCharacterAllowed(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '+';
+}
+
+void WritePrompt(std::string_view text) {
+    platform::GotoXY(PromptColumn, PromptRow);
+    platform::TextColor(ColourYellow);  // the background stays as it is
+    platform::WriteText(text);
+}
+
+}  // namespace
+
+void DrawFrame() {
+    platform::ClearScreen();
+    platform::TextColor(ColourWhite);
+    platform::TextBackground(ColourBlue);
+    platform::GotoXY(1, 2);
+    platform::WriteText(TitleLine);
+    platform::WriteLineEnd();
+    platform::GotoXY(1, 22);
+    platform::WriteText(CreditLine);
+    platform::WriteLineEnd();
+}
+
+void ShowWadEntry(const WadPickerState& state) {
+    std::string_view name = state.WadNames[state.WadNumber].View();
+    platform::GotoXY(ListColumn, state.PageRow + 3);
+    platform::TextColor(ColourYellow);
+    platform::TextBackground(ColourBlack);
+    platform::WriteChar('[');
+    platform::WriteNumber(state.WadNumber);
+    platform::WriteText(state.NumberTail.View());
+    platform::TextBackground(ColourBlack);
+    platform::WriteChar(' ');
+    platform::TextColor(ColourYellow);
+    platform::TextBackground(ColourRed);
+    platform::WriteChar(' ');
+    platform::WriteText(name.substr(0, ShownNameLength));
+    for (int i = static_cast<int>(name.size()); i < NameBarWidth; ++i) platform::WriteChar(' ');
+    platform::TextColor(ColourLightGrey);
+    platform::TextBackground(ColourBlack);
+}
+
+bool ListableWad(std::string_view namePart, std::string_view extension) {
+    if (namePart.empty() || namePart.size() > static_cast<std::size_t>(LongestWadName)) return false;
+    if (namePart[0] == '-') return false;
+    for (char c : namePart)
+        if (!NameCharacterAllowed(c)) return false;
+    return extension.size() == 4;
+}
+
+void ListWads(WadPickerState& state) {
+    state.WadNumber = 1;
+    state.PageRow = 1;
+    DrawFrame();
+    platform::SearchRecord search;
+    int status = platform::FindFirst("*.wad", search);
+    while (status == 0) {
+        LineText folder, name, extension;
+        platform::SplitPath(search.Name, folder, name, extension);
+        // Names that could change what runsel.bat does are passed over like
+        // entries the search does not deliver.
+        if (!ListableWad(name.View(), extension.View())) {
+            status = platform::FindNext(search);
+            continue;
+        }
+        // Past the table the list ends as if the directory held no more.
+        if (state.WadNumber > WadTableSize) {
+            platform::FindClose(search);
+            break;
+        }
+        state.WadNames[state.WadNumber].Assign(name.View());
+        state.WadExtensions[state.WadNumber].Assign(extension.View());
+        if (state.WadNumber > 99)
+            state.NumberTail.Assign("]");
+        else if (state.WadNumber > 9)
+            state.NumberTail.Assign(" ]");
+        else
+            state.NumberTail.Assign("  ]");
+        ShowWadEntry(state);
+        status = platform::FindNext(search);
+        if (state.WadNumber % WadsPerPage == 0) {
+            WritePrompt(PagePrompt);
+            state.PageRow = 0;
+            state.ChosenNumber = ReadNumber(EntryColumn, PromptRow, EntryDigits);
+            if (state.ChosenNumber >= 1 && state.ChosenNumber <= state.WadNumber) {
+                state.WadChosen = true;
+                platform::FindClose(search);
+                return;
+            }
+            DrawFrame();
+        }
+        ++state.WadNumber;
+        ++state.PageRow;
+    }
+    WritePrompt(EndMarker);
+    state.ChosenNumber = ReadNumber(EntryColumn, PromptRow, EntryDigits);
+    if (state.ChosenNumber >= 1 && state.ChosenNumber <= state.WadNumber - 1) state.WadChosen = true;
+}

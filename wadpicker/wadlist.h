@@ -1,0 +1,52 @@
+// The WAD list of the WAD picker: the frame, the numbered list lines fifteen to a
+// page, the prompts at the page ends and at the list end, and the choice.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "countedtext.h"
+
+constexpr int WadTableSize = 999;  // the most the 3-digit entry can choose
+constexpr int WadsPerPage = 15;
+// The longest name part listed: "doom -file " (11), the name and ".wad" (4) must
+// fit the batch line of 255 characters, or the line would name another file.
+constexpr int LongestWadName = 255 - 11 - 4;
+
+// The picker's state, alive for the whole run.
+struct WadPickerState {
+    CountedText<255> WadNames[WadTableSize + 1];  // name part of list number n (1..999), as the directory spells it; 0 unused
+    CountedText<4> WadExtensions[WadTableSize + 1];  // its extension as found: ".wad" in any case
+    std::int16_t WadNumber;   // list number of the file being listed (= files listed so far)
+    std::int16_t PageRow;     // its row on the page, 1..15; the line goes to screen row PageRow + 3
+    CountedText<3> NumberTail;  // "  ]" for 1..9, " ]" for 10..99, "]" from 100 on
+    std::int16_t ChosenNumber;  // the value ReadNumber last returned in ListWads
+    bool WadChosen;             // true once a listed file's number was typed
+};
+extern WadPickerState Picker;
+
+// The screen texts.
+constexpr std::string_view TitleLine =
+    "                      Namen der Wad-Files auf der Festplatte                   ";
+constexpr std::string_view CreditLine =
+    " Hangar Tools  wadpicker    Nummer eintippen, Return, danach runsel.bat starten ";
+constexpr std::string_view PagePrompt = "Weiter mit Return";
+constexpr std::string_view EndMarker = "<ENDE>                   ";
+static_assert(TitleLine.size() == 79);
+static_assert(CreditLine.size() == 80);
+
+// Clears the screen in the current colours and writes the title (row 2) and the
+// credit line (row 22) in white on blue, which stays set afterwards.
+void DrawFrame();
+// Writes the list line of state.WadNumber on row state.PageRow + 3 from column 20:
+// "[", the number and NumberTail in yellow on black, a blank, then the name in a
+// yellow on red bar of at least 21 columns; leaves light grey on black set.
+void ShowWadEntry(const WadPickerState& state);
+// True when a found name may be listed: a name part of 1..LongestWadName letters,
+// digits and _ - . + not starting with "-" (the game would take it for a switch),
+// and an extension of 4 characters. No such name can change what runsel.bat does.
+bool ListableWad(std::string_view namePart, std::string_view extension);
+// Lists the WAD files of the current directory page by page and takes a number at
+// every page end and at the list end; leaves WadChosen, ChosenNumber, WadNames and
+// WadExtensions for WriteBatchFile.
+void ListWads(WadPickerState& state);
