@@ -1,0 +1,198 @@
+// Program run: the DOS EXEC service on posix_spawn. The child is started directly
+// from its file, never through a shell and never searched on PATH.
+#include "programrun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "files.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// DOS hands a child at most 126 characters of command tail.
+constexpr std::size_t TailLimit = 126;
+// 126 characters hold at most 63 arguments; argv[0] and the terminator come on top.
+constexpr int MaxArguments = 64;
+
+// How much of a file's start is read to tell whether it is a program (the kernel
+// reads as much for a "#!" line).
+constexpr std::size_t HeadSize = 256;
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// The interpreter of a "#!" line must exist and be executable; otherwise the start
+// fails with its code here, before any child exists.
+int CheckInterpreter(const char* head, std::size_t size) {
+    std::size_t i = 2;
+    while (i < size && IsBlankOrTab(head[i])) ++i;
+    std::size_t start = i;
+    while (i < size && !IsBlankOrTab(head[i]) && head[i] != '\n' && head[i] != '\0') ++i;
+    if (i == start) return ENOEXEC;
+    char interpreter[HeadSize + 1];
+    std::memcpy(interpreter, head + start, i - start);
+    interpreter[i - start] = '\0';
+    struct stat info;
+    if (::stat(interpreter, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EACCES;
+    if (::access(interpreter, X_OK) != 0) return errno;
+    return 0;
+}
+
+// Decides up front whether the file at path may be started: 0, or the code of the
+// failed start. A file that is neither an executable image of this system nor a
+// "#!" script is ENOEXEC (8), so that no libc ever hands it to /bin/sh.
+int CheckProgramFile(const char* path) {
+    struct stat info;
+    if (::stat(path, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EACCES;  // directories and devices do not run
+    if (::access(path, X_OK) != 0) return errno;
+
+    int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        // Execute-only: only the system can look inside. Its exec refuses a file that
+        // is no program with ENOEXEC, and a shell could not read such a file either.
+        return errno == EACCES ? 0 : errno;
+    }
+    char head[HeadSize];
+    std::size_t got = 0;
+    while (got < sizeof(head)) {
+        ssize_t n = ::read(descriptor, head + got, sizeof(head) - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(descriptor);
+            return error;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(descriptor);
+
+    if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return 0;
+    if (got >= 2 && head[0] == '#' && head[1] == '!') return CheckInterpreter(head, got);
+#if defined(__APPLE__)
+    if (got >= 4) {
+        static constexpr unsigned char MachMagics[][4] = {
+            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
+            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
+        };
+        for (const auto& magic : MachMagics) {
+            if (std::memcmp(head, magic, 4) == 0) return 0;
+        }
+    }
+#endif
+    return ENOEXEC;
+}
+
+// The child's attributes: default handling of every signal and nothing blocked.
+int PrepareAttributes(posix_spawnattr_t& attributes) {
+    if (int error = ::posix_spawnattr_init(&attributes)) return error;
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    int error = ::posix_spawnattr_setsigdefault(&attributes, &all);
+    if (error == 0) error = ::posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (error != 0) ::posix_spawnattr_destroy(&attributes);
+    return error;
+}
+
+// Waits for the child's end; its exit status is not looked at.
+void WaitForChild(pid_t child) {
+    for (;;) {
+        int status = 0;
+        pid_t ended = ::waitpid(child, &status, 0);
+        if (ended == child) return;
+        if (ended < 0 && errno == EINTR) continue;
+        return;  // ECHILD: the child has been reaped already (SIGCHLD ignored)
+    }
+}
+
+}  // namespace
+
+int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs) {
+    int count = 0;
+    std::size_t i = 0;
+    while (i < tail.size() && count < maxArgs) {
+        while (i < tail.size() && tail[i] == ' ') ++i;
+        std::size_t start = i;
+        while (i < tail.size() && tail[i] != ' ') ++i;
+        if (i > start) args[count++] = tail.substr(start, i - start);
+    }
+    return count;
+}
+
+int RunProgram(std::string_view name, std::string_view commandTail) {
+    if (int fault = TakeFileFault(FileOperation::Run)) return fault;
+    if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;
+
+    // A name without a directory part runs from the current directory only.
+    char given[PathCapacity];
+    std::size_t prefix = name.find('/') == std::string_view::npos ? 2 : 0;
+    if (prefix + name.size() >= sizeof(given)) return ENAMETOOLONG;
+    std::memcpy(given, "./", prefix);
+    std::memcpy(given + prefix, name.data(), name.size());
+    char path[PathCapacity];
+    int resolved = ResolveFileName(std::string_view(given, prefix + name.size()), path);
+    if (resolved != 0) return resolved;
+    if (int refused = CheckProgramFile(path)) return refused;
+
+    // argv: the name as given, then the tail's first 126 characters split at blanks.
+    char argumentText[PathCapacity + TailLimit + MaxArguments + 1];
+    char* argv[MaxArguments + 2];
+    std::memcpy(argumentText, name.data(), name.size());
+    argumentText[name.size()] = '\0';
+    argv[0] = argumentText;
+    std::size_t used = name.size() + 1;
+    std::string_view tail = commandTail.substr(0, commandTail.size() < TailLimit ? commandTail.size() : TailLimit);
+    std::string_view pieces[MaxArguments];
+    int count = SplitCommandTail(tail, pieces, MaxArguments);
+    for (int i = 0; i < count; ++i) {
+        argv[i + 1] = argumentText + used;
+        std::memcpy(argumentText + used, pieces[i].data(), pieces[i].size());
+        used += pieces[i].size();
+        argumentText[used++] = '\0';
+    }
+    argv[count + 1] = nullptr;
+
+    posix_spawnattr_t attributes;
+    if (int error = PrepareAttributes(attributes)) return error;
+
+    // The screen as it stands goes to the terminal, which then gets its start modes
+    // back for the child. While the child runs, a Ctrl-C or Ctrl-\ typed at it must
+    // not end this program as well (the child restores default handling for itself).
+    PresentScreen();
+    SuspendTerminal();
+    struct sigaction ignore {};
+    struct sigaction oldInterrupt {};
+    struct sigaction oldQuit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInterrupt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    pid_t child = -1;
+    int error = ::posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (error == 0) WaitForChild(child);
+
+    ::sigaction(SIGINT, &oldInterrupt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ResumeTerminal();
+    return error;
+}
+
+}  // namespace platform
