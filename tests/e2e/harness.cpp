@@ -1,0 +1,617 @@
+// End-to-end harness: tmux panes of 80 x 25, keys, signals, screen captures.
+// Every tmux call runs with its argument vector (no shell between), its output read
+// from a pipe.
+
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr int PollMs = 25;
+
+// Runs argv (searched on PATH), collects its standard output; stderr goes into
+// errors when given. Returns the exit status, or -1 when it could not start.
+int RunTool(const std::vector<std::string>& argv, std::string* out, std::string* errors) {
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0) return -1;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return -1;
+    }
+    // Standard output to its end, then the error output: tmux writes a line or two
+    // of errors at most, far below a pipe's buffer, so the order cannot block.
+    std::string collected;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(outPipe[0], buffer, sizeof buffer);
+        if (n > 0) {
+            collected.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    std::string errText;
+    for (;;) {
+        ssize_t n = read(errPipe[0], buffer, sizeof buffer);
+        if (n > 0) {
+            errText.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (out) *out = collected;
+    if (errors) *errors = errText;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+std::vector<std::string> TmuxArgs(const Session& session, std::initializer_list<std::string> rest) {
+    std::vector<std::string> argv{"tmux", "-L", session.Socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    return argv;
+}
+
+::testing::AssertionResult Tmux(std::vector<std::string> argv,
+                                std::string* out = nullptr) {
+    std::string errors;
+    int rc = RunTool(argv, out, &errors);
+    if (rc == 0) return ::testing::AssertionSuccess();
+    std::string command;
+    for (const std::string& a : argv) command += a + " ";
+    return ::testing::AssertionFailure() << "tmux failed (status " << rc << "): " << command
+                                         << "\n" << errors;
+}
+
+// Quotes a word for /bin/sh (single quotes; a single quote becomes '\'').
+std::string ShellWord(std::string_view word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    quoted += "'";
+    return quoted;
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string MakeTempDir(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) return std::string();
+    return std::string(buffer.data());
+}
+
+void RemoveTree(const std::string& path) {
+    // Only ever our own mkdtemp directories.
+    if (path.rfind("/tmp/hangar-", 0) != 0) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point DeadlineAfter(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(PollMs)); }
+
+std::string CaptureForMessage(Session& session) {
+    TermScreen screen;
+    ::testing::AssertionResult ok = Capture(session, screen);
+    if (!ok) return std::string("(no capture: ") + ok.message() + ")";
+    std::ostringstream text;
+    text << ScreenText(screen) << "cursor at column " << screen.CursorColumn << ", row "
+         << screen.CursorRow << (screen.CursorVisible ? " (visible)" : " (hidden)") << "\n";
+    return text.str();
+}
+
+bool ScreenHolds(Session& session, std::string_view text, bool& captured) {
+    TermScreen screen;
+    captured = static_cast<bool>(Capture(session, screen));
+    return captured && FindRow(screen, text) != 0;
+}
+
+std::atomic<int> sessionCounter{0};
+
+// Decodes one UTF-8 character from the front of text; returns its length (at least 1).
+std::size_t Utf8Length(std::string_view text) {
+    unsigned char lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
+    if (length > text.size()) length = text.size();
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
+    }
+    return length;
+}
+
+struct SgrState {
+    int Foreground = DefaultColour;
+    int Background = DefaultColour;
+    bool Bold = false;
+    bool Reverse = false;
+};
+
+// The xterm 256-colour palette entry as RGB.
+void Xterm256Rgb(int index, int& r, int& g, int& b) {
+    if (index >= 232) {
+        int level = 8 + (index - 232) * 10;
+        r = g = b = level;
+        return;
+    }
+    int cube = index - 16;
+    static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    r = levels[cube / 36];
+    g = levels[(cube / 6) % 6];
+    b = levels[cube % 6];
+}
+
+int ColourFromExtended(const std::vector<int>& params, std::size_t& i) {
+    // params[i] is 38, 48 or 58; the colour follows.
+    if (i + 1 >= params.size()) return OtherColour;
+    if (params[i + 1] == 5 && i + 2 < params.size()) {
+        int index = params[i + 2];
+        i += 2;
+        if (index < 16) return DosFromAnsi(index);
+        int r, g, b;
+        Xterm256Rgb(index, r, g, b);
+        return DosFromRgb(r, g, b);
+    }
+    if (params[i + 1] == 2 && i + 4 < params.size()) {
+        int colour = DosFromRgb(params[i + 2], params[i + 3], params[i + 4]);
+        i += 4;
+        return colour;
+    }
+    i += 1;
+    return OtherColour;
+}
+
+void ApplySgr(SgrState& state, std::string_view paramText) {
+    std::vector<int> params;
+    int value = 0;
+    bool any = false;
+    for (char c : paramText) {
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            any = true;
+        } else if (c == ';' || c == ':') {
+            params.push_back(any ? value : 0);
+            value = 0;
+            any = false;
+        }
+    }
+    params.push_back(any ? value : 0);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int p = params[i];
+        if (p == 0) {
+            state = SgrState{};
+        } else if (p == 1) {
+            state.Bold = true;
+        } else if (p == 22) {
+            state.Bold = false;
+        } else if (p == 7) {
+            state.Reverse = true;
+        } else if (p == 27) {
+            state.Reverse = false;
+        } else if (p >= 30 && p <= 37) {
+            state.Foreground = DosFromAnsi(p - 30);
+        } else if (p == 38) {
+            state.Foreground = ColourFromExtended(params, i);
+        } else if (p == 39) {
+            state.Foreground = DefaultColour;
+        } else if (p >= 40 && p <= 47) {
+            state.Background = DosFromAnsi(p - 40);
+        } else if (p == 48) {
+            state.Background = ColourFromExtended(params, i);
+        } else if (p == 49) {
+            state.Background = DefaultColour;
+        } else if (p == 58) {
+            ColourFromExtended(params, i);  // underline colour: not kept
+        } else if (p >= 90 && p <= 97) {
+            state.Foreground = DosFromAnsi(p - 90 + 8);
+        } else if (p >= 100 && p <= 107) {
+            state.Background = DosFromAnsi(p - 100 + 8);
+        }
+        // Other attributes (dim, italics, underline, blink...) are not kept.
+    }
+}
+
+}  // namespace
+
+// ---- Scratch directories ------------------------------------------------------
+
+ScratchDir::ScratchDir() : Path(MakeTempDir("hangar-e2e-")) {}
+ScratchDir::~ScratchDir() { RemoveScratchDir(*this); }
+
+void RemoveScratchDir(ScratchDir& dir) {
+    if (!dir.Path.empty()) RemoveTree(dir.Path);
+    dir.Path.clear();
+}
+
+bool WriteFile(const std::string& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) return false;
+    out = text.str();
+    return true;
+}
+
+std::string ProgramPath(const char* name) { return std::string(HANGAR_BINARY_DIR) + "/bin/" + name; }
+
+// ---- A program in a terminal ----------------------------------------------------
+
+Session::~Session() { StopSession(*this); }
+
+::testing::AssertionResult StartSession(Session& session, const SessionOptions& options) {
+    if (session.Running) return ::testing::AssertionFailure() << "session already started";
+    if (options.Directory.empty() || options.Program.empty())
+        return ::testing::AssertionFailure() << "a session needs a directory and a program";
+    session.ControlDir = MakeTempDir("hangar-ctl-");
+    if (session.ControlDir.empty())
+        return ::testing::AssertionFailure() << "mkdtemp failed: " << std::strerror(errno);
+    session.Socket = "hangar-e2e-" + std::to_string(getpid()) + "-" +
+                     std::to_string(sessionCounter.fetch_add(1)) + "-" +
+                     session.ControlDir.substr(session.ControlDir.size() - 6);
+    session.Pid = 0;
+
+    const std::string ctl = ShellWord(session.ControlDir);
+    std::string program = ShellWord(options.Program);
+    for (const std::string& a : options.Args) program += " " + ShellWord(a);
+    if (!options.StdinFile.empty()) program += " <" + ShellWord(options.StdinFile);
+
+    // The inner sh writes its own pid and then becomes the program (exec), so the
+    // pid is the program's and the program runs in the foreground of the pane.
+    std::string script;
+    script += "trap ':' INT QUIT\n";
+    script += "cd " + ShellWord(options.Directory) + " || exit 1\n";
+    script += "stty -g >" + ctl + "/before.stty\n";
+    if (!options.Before.empty()) script += "printf '%s' " + ShellWord(options.Before) + "\n";
+    script += "sh -c 'echo $$ >\"$0/pid.new\" && mv \"$0/pid.new\" \"$0/pid\" && exec \"$@\"' " +
+              ctl + " " + program + "\n";
+    script += "status=$?\n";
+    script += "stty -g >" + ctl + "/after.stty\n";
+    if (!options.Prompt.empty()) script += "printf '%s' " + ShellWord(options.Prompt) + "\n";
+    script += "echo $status >" + ctl + "/status.new && mv " + ctl + "/status.new " + ctl +
+              "/status\n";
+    // Stay alive without a word: a dead pane gets a notice written into it.
+    script += "exec sleep 100000\n";
+    const std::string scriptPath = session.ControlDir + "/run.sh";
+    if (!WriteFile(scriptPath, script))
+        return ::testing::AssertionFailure() << "cannot write " << scriptPath;
+
+    std::vector<std::string> argv = TmuxArgs(session, {"start-server", ";", "set", "-g",
+                                                       "remain-on-exit", "on", ";", "set", "-g",
+                                                       "default-shell", "/bin/sh", ";", "set",
+                                                       "-g", "status", "off", ";"});
+    argv.insert(argv.end(), {"new-session", "-d", "-s", "main", "-x", std::to_string(options.Columns),
+                             "-y", std::to_string(options.Rows), "-c", options.Directory, "env",
+                             "-u", "COLORTERM", "-u", "TMUX", "TERM=xterm-256color"});
+    if (!options.ColorTerm.empty()) argv.push_back("COLORTERM=" + options.ColorTerm);
+    for (const auto& [name, value] : options.Environment) argv.push_back(name + "=" + value);
+    argv.insert(argv.end(), {"/bin/sh", scriptPath});
+    ::testing::AssertionResult started = Tmux(argv);
+    if (!started) {
+        RemoveTree(session.ControlDir);
+        session.ControlDir.clear();
+        return started;
+    }
+    session.Running = true;
+    // tmux leaves its socket behind when the server is killed; remember where it is.
+    session.SocketPath = Display(session, "#{socket_path}");
+    return ::testing::AssertionSuccess();
+}
+
+void StopSession(Session& session) {
+    if (session.Running) {
+        Tmux(TmuxArgs(session, {"kill-server"}));
+        session.Running = false;
+        if (!session.SocketPath.empty()) unlink(session.SocketPath.c_str());
+        session.SocketPath.clear();
+    }
+    if (!session.ControlDir.empty()) {
+        RemoveTree(session.ControlDir);
+        session.ControlDir.clear();
+    }
+}
+
+::testing::AssertionResult SendText(Session& session, std::string_view text) {
+    return Tmux(TmuxArgs(session, {"send-keys", "-t", "main", "-l", std::string(text)}));
+}
+
+::testing::AssertionResult SendKeys(Session& session, const std::vector<std::string>& names) {
+    std::vector<std::string> argv = TmuxArgs(session, {"send-keys", "-t", "main"});
+    argv.insert(argv.end(), names.begin(), names.end());
+    return Tmux(argv);
+}
+
+int ProgramPid(Session& session) {
+    if (session.Pid != 0) return session.Pid;
+    auto deadline = DeadlineAfter(DefaultTimeoutMs);
+    while (Clock::now() < deadline) {
+        std::string text;
+        if (ReadFile(session.ControlDir + "/pid", text)) {
+            int pid = std::atoi(text.c_str());
+            if (pid > 0) {
+                session.Pid = pid;
+                return pid;
+            }
+        }
+        Pause();
+    }
+    return 0;
+}
+
+::testing::AssertionResult SendSignal(Session& session, int signal) {
+    int pid = ProgramPid(session);
+    if (pid == 0) return ::testing::AssertionFailure() << "the program's pid never came";
+    if (ProgramEnded(session))
+        return ::testing::AssertionFailure() << "the program has already ended";
+    if (kill(pid, signal) != 0)
+        return ::testing::AssertionFailure() << "kill(" << pid << ", " << signal
+                                             << "): " << std::strerror(errno);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ResizeWindow(Session& session, int columns, int rows) {
+    return Tmux(TmuxArgs(session, {"resize-window", "-t", "main", "-x",
+                                            std::to_string(columns), "-y", std::to_string(rows)}));
+}
+
+std::string Display(Session& session, const char* format) {
+    std::string out;
+    if (!Tmux(TmuxArgs(session, {"display-message", "-p", "-t", "main", format}), &out))
+        return std::string();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+::testing::AssertionResult WaitForText(Session& session, std::string_view text, int timeoutMs) {
+    auto deadline = DeadlineAfter(timeoutMs);
+    bool captured = false;
+    for (;;) {
+        if (ScreenHolds(session, text, captured)) return ::testing::AssertionSuccess();
+        if (Clock::now() >= deadline) break;
+        Pause();
+    }
+    return ::testing::AssertionFailure() << "\"" << text << "\" did not appear within "
+                                         << timeoutMs << " ms; the screen:\n"
+                                         << CaptureForMessage(session);
+}
+
+::testing::AssertionResult WaitForNoText(Session& session, std::string_view text, int timeoutMs) {
+    auto deadline = DeadlineAfter(timeoutMs);
+    bool captured = false;
+    for (;;) {
+        if (!ScreenHolds(session, text, captured) && captured) return ::testing::AssertionSuccess();
+        if (Clock::now() >= deadline) break;
+        Pause();
+    }
+    return ::testing::AssertionFailure() << "\"" << text << "\" still shown after " << timeoutMs
+                                         << " ms; the screen:\n"
+                                         << CaptureForMessage(session);
+}
+
+bool ProgramEnded(Session& session) { return FileExists(session.ControlDir + "/status"); }
+
+::testing::AssertionResult WaitForExit(Session& session, int& status, int timeoutMs) {
+    auto deadline = DeadlineAfter(timeoutMs);
+    for (;;) {
+        std::string text;
+        if (ReadFile(session.ControlDir + "/status", text) && !text.empty()) {
+            status = std::atoi(text.c_str());
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() >= deadline) break;
+        Pause();
+    }
+    return ::testing::AssertionFailure() << "the program did not end within " << timeoutMs
+                                         << " ms; the screen:\n"
+                                         << CaptureForMessage(session);
+}
+
+::testing::AssertionResult SttyUnchanged(Session& session) {
+    std::string before, after;
+    if (!ReadFile(session.ControlDir + "/before.stty", before))
+        return ::testing::AssertionFailure() << "no before.stty";
+    if (!ReadFile(session.ControlDir + "/after.stty", after))
+        return ::testing::AssertionFailure() << "no after.stty (has the program ended?)";
+    if (before.empty()) return ::testing::AssertionFailure() << "before.stty is empty";
+    if (before == after) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "terminal modes changed:\nbefore: " << before
+                                         << "after:  " << after;
+}
+
+// ---- The captured screen --------------------------------------------------------
+
+int DosFromAnsi(int ansiIndex) {
+    // ANSI order black red green yellow blue magenta cyan white; DOS order black
+    // blue green cyan red magenta brown light grey. The swap is its own inverse.
+    static constexpr int table[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (ansiIndex < 0 || ansiIndex > 15) return OtherColour;
+    return table[ansiIndex & 7] + (ansiIndex & 8);
+}
+
+int DosFromRgb(int red, int green, int blue) {
+    static constexpr int vga[16][3] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    for (int i = 0; i < 16; ++i) {
+        if (vga[i][0] == red && vga[i][1] == green && vga[i][2] == blue) return i;
+    }
+    return OtherColour;
+}
+
+TermScreen ParseCapture(std::string_view raw, int columns, int rows) {
+    TermScreen screen;
+    screen.Columns = columns;
+    screen.Rows = rows;
+    screen.Cells.assign(static_cast<std::size_t>(columns * rows), TermCell{});
+    screen.Raw = std::string(raw);
+    SgrState state;
+    int row = 0;
+    int column = 0;
+    std::size_t i = 0;
+    while (i < raw.size() && row < rows) {
+        char c = raw[i];
+        if (c == '\n') {
+            ++row;
+            column = 0;
+            ++i;
+            continue;
+        }
+        if (c == '\033') {
+            if (i + 1 < raw.size() && raw[i + 1] == '[') {
+                std::size_t end = i + 2;
+                while (end < raw.size() && !(raw[end] >= 0x40 && raw[end] <= 0x7E)) ++end;
+                if (end < raw.size() && raw[end] == 'm') ApplySgr(state, raw.substr(i + 2, end - i - 2));
+                i = end + 1;
+                continue;
+            }
+            if (i + 1 < raw.size() && raw[i + 1] == ']') {
+                // Operating-system command (hyperlinks): up to BEL or ESC backslash.
+                std::size_t end = i + 2;
+                while (end < raw.size() && raw[end] != '\a' &&
+                       !(raw[end] == '\033' && end + 1 < raw.size() && raw[end + 1] == '\\'))
+                    ++end;
+                i = end + (end < raw.size() && raw[end] == '\033' ? 2 : 1);
+                continue;
+            }
+            i += 2;
+            continue;
+        }
+        std::size_t length = Utf8Length(raw.substr(i));
+        if (column < columns) {
+            TermCell& cell = screen.Cells[static_cast<std::size_t>(row * columns + column)];
+            cell.Glyph = std::string(raw.substr(i, length));
+            cell.Foreground = state.Foreground;
+            cell.Background = state.Background;
+            cell.Bold = state.Bold;
+            cell.Reverse = state.Reverse;
+        }
+        ++column;
+        i += length;
+    }
+    return screen;
+}
+
+::testing::AssertionResult Capture(Session& session, TermScreen& screen) {
+    std::string raw;
+    ::testing::AssertionResult ok =
+        Tmux(TmuxArgs(session, {"capture-pane", "-p", "-e", "-N", "-t", "main"}), &raw);
+    if (!ok) return ok;
+    std::string geometry = Display(session, "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag}");
+    int width = 80, height = 25, x = 0, y = 0, visible = 0;
+    if (std::sscanf(geometry.c_str(), "%d %d %d %d %d", &width, &height, &x, &y, &visible) != 5)
+        return ::testing::AssertionFailure() << "tmux display gave \"" << geometry << "\"";
+    screen = ParseCapture(raw, width, height);
+    screen.CursorColumn = x + 1;
+    screen.CursorRow = y + 1;
+    screen.CursorVisible = visible != 0;
+    return ::testing::AssertionSuccess();
+}
+
+const TermCell& CellAt(const TermScreen& screen, int column, int row) {
+    static const TermCell blank;
+    if (column < 1 || column > screen.Columns || row < 1 || row > screen.Rows) return blank;
+    return screen.Cells[static_cast<std::size_t>((row - 1) * screen.Columns + (column - 1))];
+}
+
+std::string RowText(const TermScreen& screen, int row) {
+    std::string text;
+    if (row < 1 || row > screen.Rows) return text;
+    for (int column = 1; column <= screen.Columns; ++column) text += CellAt(screen, column, row).Glyph;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string ScreenText(const TermScreen& screen) {
+    std::ostringstream text;
+    for (int row = 1; row <= screen.Rows; ++row) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%2d|", row);
+        text << number << RowText(screen, row) << "\n";
+    }
+    return text.str();
+}
+
+int FindRow(const TermScreen& screen, std::string_view text) {
+    for (int row = 1; row <= screen.Rows; ++row) {
+        if (RowText(screen, row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+}
+
+}  // namespace e2e
