@@ -114,6 +114,9 @@ void DumpScreen();
 // every test that runs program code.
 void StartConsoleForTests(const char* programName, BreakMode mode);
 
+// What the end of the scripted input does in the test state (Exit255 unless set).
+void SetEndOfInputForTests(EndOfInput mode);
+
 // Runs body; an ExitProgram inside it returns here instead of ending the process.
 // Returns the exit status, or NoExitStatus when body returned normally. The
 // terminal restore is recorded (TerminalRestored) but no process exit happens.
@@ -123,5 +126,17 @@ int RunCatchingExit(void (*body)());
 bool TerminalRestored();
 // The last one-line report of a platform stop (I/O error stop), "" when none.
 const char* LastStopReport();
+
+// ---- Presenter test and bench support --------------------------------------------
+
+// In the test state the presenter writes into an in-memory buffer (the first
+// 64 KiB are kept; PresenterBytesSent counts all) instead of the terminal.
+std::string_view PresenterOutputForTests();
+void ClearPresenterOutputForTests();
+// The terminal the presenter draws for in the test state: its size and whether it
+// takes 24-bit colour. StartConsoleForTests sets 80 x 25 with 16 colours.
+void SetTerminalForTests(int columns, int rows, bool trueColor);
+// Makes the next present in the test state behave as after a terminal resize.
+void SimulateResizeForTests(int columns, int rows);
 
 }  // namespace platform

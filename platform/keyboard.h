@@ -55,6 +55,10 @@ KeyDecodeResult DecodeKey(const std::uint8_t* bytes, std::size_t count, bool mor
 // the screen and fails the test at once; it never waits.
 void ScriptKeys(std::string_view codes);
 std::size_t ScriptedKeysLeft();
+// Marks the end of the scripted input behind the keys queued so far: a read past
+// them meets the end of input (exit 255, or code 13 with EndOfInput::ActsAsKey)
+// instead of failing the test.
+void ScriptEndOfInput();
 // Simulates a Ctrl-C break request (BreakMode::On) for tests.
 void RaiseBreakForTests();
 

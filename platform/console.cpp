@@ -1,0 +1,354 @@
+// Text console: the 80 x 25 screen model with DOS semantics, program start and
+// end, and the in-memory test state. The terminal side lives in terminal.cpp.
+#include "console.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+#include "keyboard.h"
+
+namespace platform {
+
+ScreenModel Screen;
+
+void (*GraphicsShutdown)() = nullptr;
+
+namespace {
+
+constexpr std::uint8_t StartAttr = 7;  // light grey on black
+
+struct ConsoleState {
+    ConsoleSetup Setup;
+    bool Started;
+    bool TestMode;
+    bool BreakPending;  // a break request waits for the next key read or screen write
+    bool InBreak;       // "^C" is being written: no second break
+    bool Exiting;       // ExitProgram is running
+    bool Restored;      // the terminal restore has run
+    char StopReport[256];
+    std::jmp_buf* Catch;  // RunCatchingExit's return point, nullptr outside it
+    int CaughtStatus;
+};
+
+ConsoleState Console = {{"", BreakMode::On, EndOfInput::Exit255, true},
+                        false, false, false, false, false, false, {}, nullptr, 0};
+
+void BlankRow(int row) {
+    for (ScreenCell& cell : Screen.Cells[row - 1]) cell = ScreenCell{' ', Screen.Attr};
+}
+
+void ScrollUp() {
+    std::memmove(&Screen.Cells[0], &Screen.Cells[1], sizeof(Screen.Cells[0]) * (ScreenRows - 1));
+    BlankRow(ScreenRows);
+}
+
+void ResetModel() {
+    Screen.Attr = StartAttr;
+    for (int row = 1; row <= ScreenRows; ++row) BlankRow(row);
+    Screen.CursorX = 1;
+    Screen.CursorY = 1;
+    Screen.Changed = true;
+    Screen.Cleared = false;
+}
+
+// Cursor to column 1 of the next row, scrolling on the last row.
+void NextLine() {
+    Screen.CursorX = 1;
+    if (Screen.CursorY == ScreenRows)
+        ScrollUp();
+    else
+        ++Screen.CursorY;
+    Screen.Changed = true;
+}
+
+// One glyph at the cursor in the current colours; the cursor moves on and wraps.
+void PutGlyph(std::uint8_t byte) {
+    Screen.Cells[Screen.CursorY - 1][Screen.CursorX - 1] = ScreenCell{byte, Screen.Attr};
+    Screen.Changed = true;
+    if (Screen.CursorX == ScreenColumns)
+        NextLine();
+    else
+        ++Screen.CursorX;
+}
+
+// Before the first clear a screen program's text flows at the shell's cursor; a
+// program without the screen only ever writes lines.
+bool TextFlows() { return !CurrentSetup().UsesScreen || !Screen.Cleared; }
+
+}  // namespace
+
+// ---- Internals -------------------------------------------------------------------
+
+const ConsoleSetup& CurrentSetup() { return Console.Setup; }
+bool ConsoleInTestMode() { return Console.TestMode; }
+
+void NoteBreakRequest() { Console.BreakPending = true; }
+
+void ActOnPendingBreak() {
+    if (Console.Setup.Break != BreakMode::On || Console.InBreak) return;
+    bool pending = Console.BreakPending;
+    if (!Console.TestMode && TerminalTakeBreak()) pending = true;
+    if (!pending) return;
+    Console.BreakPending = false;
+    Console.InBreak = true;
+    WriteText("^C");
+    WriteLineEnd();
+    ExitProgram(255);
+}
+
+void RecordStopReport(std::string_view line) {
+    std::size_t n = line.size() < sizeof(Console.StopReport) - 1 ? line.size()
+                                                                 : sizeof(Console.StopReport) - 1;
+    std::memcpy(Console.StopReport, line.data(), n);
+    Console.StopReport[n] = '\0';
+}
+
+// ---- Program start and end ---------------------------------------------------------
+
+void StartConsole(const ConsoleSetup& setup) {
+    Console.Setup = setup;
+    Console.TestMode = false;
+    Console.BreakPending = false;
+    Console.InBreak = false;
+    Console.Exiting = false;
+    Console.Restored = false;
+    Console.StopReport[0] = '\0';
+    ResetModel();
+    int status = TerminalStart(setup);
+    if (status != 0) {
+        std::fprintf(stderr, "%s: cannot set up the terminal (error %d: %s)\n",
+                     setup.ProgramName, status, std::strerror(status));
+        std::exit(status);
+    }
+    Console.Started = true;
+}
+
+void ExitProgram(int status) {
+    if (Console.Exiting && !Console.TestMode) {
+        // A fault during the restore itself: leave at once.
+        std::_Exit(status);
+    }
+    Console.Exiting = true;
+    if (Console.Started || Console.TestMode) {
+        PresentScreen();
+        TerminalRestore();
+    }
+    Console.Restored = true;
+    if (GraphicsShutdown) GraphicsShutdown();
+    if (Console.TestMode && Console.Catch) {
+        Console.CaughtStatus = status;
+        std::longjmp(*Console.Catch, 1);
+    }
+    if (std::fflush(stdout) != 0 && status == 0) status = 1;
+    std::exit(status);
+}
+
+const char* ProgramName() { return Console.Setup.ProgramName ? Console.Setup.ProgramName : ""; }
+
+// ---- Screen operations ----------------------------------------------------------------
+
+void ClearScreen() {
+    for (int row = 1; row <= ScreenRows; ++row) BlankRow(row);
+    Screen.CursorX = 1;
+    Screen.CursorY = 1;
+    Screen.Changed = true;
+    if (CurrentSetup().UsesScreen) Screen.Cleared = true;
+}
+
+void GotoXY(int column, int row) {
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+    Screen.CursorX = column;
+    Screen.CursorY = row;
+    Screen.Changed = true;
+}
+
+int WhereX() { return Screen.CursorX; }
+int WhereY() { return Screen.CursorY; }
+
+void TextColor(int foreground) {
+    Screen.Attr = static_cast<std::uint8_t>((Screen.Attr & 0x70) | (foreground & 0x0F));
+}
+
+void TextBackground(int background) {
+    Screen.Attr = static_cast<std::uint8_t>((Screen.Attr & 0x0F) | ((background & 0x07) << 4));
+}
+
+int CurrentForeground() { return Screen.Attr & 0x0F; }
+int CurrentBackground() { return (Screen.Attr >> 4) & 0x07; }
+
+void WriteText(std::string_view bytes) {
+    ActOnPendingBreak();
+    if (TextFlows()) TerminalFlowText(bytes, Screen.Attr, !CurrentSetup().UsesScreen);
+    for (char c : bytes) PutGlyph(static_cast<std::uint8_t>(c));
+}
+
+void WriteChar(char byte) { WriteText(std::string_view(&byte, 1)); }
+
+void WriteNumber(long value) {
+    char digits[24];
+    int n = 0;
+    // Work on the negative side so that the smallest long has no overflow.
+    long rest = value < 0 ? value : -value;
+    do {
+        digits[n++] = static_cast<char>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    char text[24];
+    int length = 0;
+    if (value < 0) text[length++] = '-';
+    while (n > 0) text[length++] = digits[--n];
+    WriteText(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void WriteLineEnd() {
+    ActOnPendingBreak();
+    if (TextFlows()) TerminalFlowLineEnd(!CurrentSetup().UsesScreen);
+    NextLine();
+}
+
+void ReadLine(LineText& line) {
+    line.Clear();
+    for (;;) {
+        std::uint8_t key = ReadKey();
+        if (key == 13) break;
+        if (key == 0) {
+            ReadKey();  // an extended key: its scan code has no place in a line
+            continue;
+        }
+        if (key == 8) {
+            if (line.Empty()) continue;
+            line.Length = static_cast<std::uint8_t>(line.Size() - 1);
+            // Back one cell (to the end of the row above after a wrap), blank it.
+            if (Screen.CursorX > 1) {
+                --Screen.CursorX;
+            } else if (Screen.CursorY > 1) {
+                Screen.CursorX = ScreenColumns;
+                --Screen.CursorY;
+            }
+            int x = Screen.CursorX;
+            int y = Screen.CursorY;
+            WriteChar(' ');
+            GotoXY(x, y);
+            continue;
+        }
+        if (key < 32 || key == 127) continue;  // other control keys take no part
+        if (line.Size() >= LineText::Capacity) continue;
+        line.AppendChar(static_cast<char>(key));
+        WriteChar(static_cast<char>(key));
+    }
+    WriteLineEnd();
+}
+
+// ---- The terminal ----------------------------------------------------------------------
+
+void PresentScreen() {
+    if (!Console.Started && !Console.TestMode) return;
+    TerminalPresent();
+}
+
+// ---- Model access ----------------------------------------------------------------------
+
+ScreenCell CellAt(int column, int row) {
+    if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return ScreenCell{0, 0};
+    return Screen.Cells[row - 1][column - 1];
+}
+
+void RowBytes(int row, char (&out)[ScreenColumns]) {
+    for (int column = 0; column < ScreenColumns; ++column)
+        out[column] = (row >= 1 && row <= ScreenRows)
+                          ? static_cast<char>(Screen.Cells[row - 1][column].Char)
+                          : ' ';
+}
+
+void RowUtf8(int row, char* out, int outSize) {
+    if (outSize <= 0) return;
+    out[0] = '\0';
+    if (row < 1 || row > ScreenRows) return;
+    int last = ScreenColumns;
+    while (last > 0) {
+        std::uint8_t c = Screen.Cells[row - 1][last - 1].Char;
+        if (c != ' ' && c != 0) break;
+        --last;
+    }
+    int length = 0;
+    for (int column = 0; column < last; ++column) {
+        char glyph[4];
+        int n = Cp437ToUtf8(Screen.Cells[row - 1][column].Char, glyph);
+        if (length + n >= outSize) break;
+        std::memcpy(out + length, glyph, static_cast<std::size_t>(n));
+        length += n;
+    }
+    out[length] = '\0';
+}
+
+void DumpScreen() {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::fprintf(stderr, "Screen (cursor %d,%d; colours %d on %d); each row: text | foreground | background\n",
+                 Screen.CursorX, Screen.CursorY, CurrentForeground(), CurrentBackground());
+    for (int row = 1; row <= ScreenRows; ++row) {
+        char text[ScreenColumns * 3 + 1];
+        int length = 0;
+        char fore[ScreenColumns + 1];
+        char back[ScreenColumns + 1];
+        for (int column = 0; column < ScreenColumns; ++column) {
+            ScreenCell cell = Screen.Cells[row - 1][column];
+            length += Cp437ToUtf8(cell.Char, text + length);
+            fore[column] = Hex[cell.Attr & 0x0F];
+            back[column] = Hex[(cell.Attr >> 4) & 0x07];
+        }
+        text[length] = '\0';
+        fore[ScreenColumns] = '\0';
+        back[ScreenColumns] = '\0';
+        std::fprintf(stderr, "%2d|%s| %s %s\n", row, text, fore, back);
+    }
+}
+
+// ---- Test support -------------------------------------------------------------------------
+
+void StartConsoleForTests(const char* programName, BreakMode mode) {
+    Console.Setup = ConsoleSetup{programName, mode, EndOfInput::Exit255, true};
+    Console.Started = false;
+    Console.TestMode = true;
+    Console.BreakPending = false;
+    Console.InBreak = false;
+    Console.Exiting = false;
+    Console.Restored = false;
+    Console.StopReport[0] = '\0';
+    Console.Catch = nullptr;
+    ResetModel();
+    TerminalStartForTests();
+    KeyboardResetForTests();
+}
+
+void SetEndOfInputForTests(EndOfInput mode) { Console.Setup.InputEnd = mode; }
+
+int RunCatchingExit(void (*body)()) {
+    std::jmp_buf here;
+    std::jmp_buf* outer = Console.Catch;
+    Console.Catch = &here;
+    if (setjmp(here) == 0) {
+        body();
+        Console.Catch = outer;
+        return NoExitStatus;
+    }
+    Console.Catch = outer;
+    Console.Exiting = false;
+    Console.InBreak = false;
+    return Console.CaughtStatus;
+}
+
+bool TerminalRestored() { return Console.Restored; }
+
+const char* LastStopReport() { return Console.StopReport; }
+
+void RaiseBreakForTests() {
+    if (Console.Setup.Break == BreakMode::On)
+        NoteBreakRequest();
+    else
+        ScriptKeys("\x03");  // with the break off, Ctrl-C is an ordinary key
+}
+
+}  // namespace platform
