@@ -1,0 +1,278 @@
+// Files: codes, positions, append, rename, names with case ignored, the fault
+// switch and the I/O error stop.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileAccess;
+using platform::FileHandle;
+using platform::FileOperation;
+
+// Each test runs in a fresh directory under /tmp, removed afterwards.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hangar-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(scratch_);
+        platform::ClearFileFaults();
+    }
+    void TearDown() override {
+        platform::ClearFileFaults();
+        fs::current_path(previous_);
+        fs::remove_all(scratch_);
+    }
+    static void Put(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out << bytes;
+    }
+    static std::string Get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path scratch_;
+    fs::path previous_;
+};
+
+TEST_F(FilesTest, FailedOpensGiveTheSystemCodes) {
+    fs::create_directory("maps");
+    Put("ro.cfg", "x");
+    struct Case {
+        const char* what;
+        int (*run)();
+        int code;
+    };
+    static FileHandle file;
+    const Case cases[] = {
+        {"open missing", [] { return platform::OpenFile(file, "nothere.cfg", FileAccess::Read); }, ENOENT},
+        {"append missing", [] { return platform::AppendFile(file, "nothere.txt"); }, ENOENT},
+        {"open directory to read", [] { return platform::OpenFile(file, "maps", FileAccess::Read); }, EISDIR},
+        {"open directory to write", [] { return platform::OpenFile(file, "MAPS", FileAccess::ReadWrite); }, EISDIR},
+        {"create over directory", [] { return platform::CreateFile(file, "maps"); }, EISDIR},
+        {"append to directory", [] { return platform::AppendFile(file, "maps"); }, EISDIR},
+        {"create in missing directory", [] { return platform::CreateFile(file, "nodir/a.txt"); }, ENOENT},
+        {"empty name", [] { return platform::OpenFile(file, "", FileAccess::Read); }, ENOENT},
+        {"delete missing", [] { return platform::DeleteFile("gone.txt"); }, ENOENT},
+        {"rename missing", [] { return platform::RenameFile("gone.txt", "b.txt"); }, ENOENT},
+        {"make existing directory", [] { return platform::MakeDirectory("maps"); }, EEXIST},
+    };
+    for (const Case& c : cases) {
+        file.Descriptor = 99;
+        EXPECT_EQ(c.run(), c.code) << c.what;
+        if (std::strncmp(c.what, "open", 4) == 0 || std::strncmp(c.what, "create", 6) == 0 ||
+            std::strncmp(c.what, "append", 6) == 0) {
+            EXPECT_EQ(file.Descriptor, -1) << c.what;
+        }
+    }
+    EXPECT_STREQ(platform::ErrorText(EACCES), "Permission denied");
+    EXPECT_STREQ(platform::ErrorText(platform::ErrorReadPastEnd), "Read past end of file");
+    EXPECT_STREQ(platform::ErrorText(platform::ErrorDiskWrite), "Disk write error");
+}
+
+TEST_F(FilesTest, ShortReadGives100WithTheBytesThatCame) {
+    Put("short.bin", "abc");
+    FileHandle file;
+    ASSERT_EQ(platform::OpenFile(file, "short.bin", FileAccess::Read), 0);
+    char buffer[8] = {};
+    EXPECT_EQ(platform::ReadBytes(file, buffer, 5), platform::ErrorReadPastEnd);
+    EXPECT_STREQ(buffer, "abc");
+    std::size_t got = 7;
+    EXPECT_EQ(platform::ReadSome(file, buffer, 4, got), 0);
+    EXPECT_EQ(got, 0u);  // the end of the file is no error for ReadSome
+    EXPECT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(file.Descriptor, -1);
+    EXPECT_EQ(platform::CloseFile(file), EBADF);
+}
+
+TEST_F(FilesTest, FullDiskGives101) {
+    FileHandle file;
+    ASSERT_EQ(platform::OpenFile(file, "/dev/full", FileAccess::ReadWrite), 0);
+    EXPECT_EQ(platform::WriteBytes(file, "data", 4), platform::ErrorDiskWrite);
+    EXPECT_EQ(platform::CloseFile(file), 0);
+}
+
+TEST_F(FilesTest, SeekPositionAndSizeByRecords) {
+    FileHandle file;
+    ASSERT_EQ(platform::CreateFile(file, "RECORDS.DAT"), 0);
+    for (char c = 'a'; c < 'a' + 10; ++c) {
+        char record[4] = {c, c, c, c};
+        ASSERT_EQ(platform::WriteBytes(file, record, sizeof(record)), 0);
+    }
+    std::int64_t size = -1, position = -1;
+    EXPECT_EQ(platform::FileSize(file, size), 0);
+    EXPECT_EQ(size, 40);
+    EXPECT_EQ(platform::SeekRecord(file, 3, 4), 0);
+    EXPECT_EQ(platform::FilePosition(file, position), 0);
+    EXPECT_EQ(position, 12);
+    char record[4];
+    ASSERT_EQ(platform::ReadBytes(file, record, 4), 0);
+    EXPECT_EQ(std::string(record, 4), "dddd");
+    // A record written in place changes only that record.
+    ASSERT_EQ(platform::SeekRecord(file, 9, 4), 0);
+    ASSERT_EQ(platform::WriteBytes(file, "ZZZZ", 4), 0);
+    // Behind the end a read gets nothing: a read past the end.
+    ASSERT_EQ(platform::SeekFile(file, 40), 0);
+    EXPECT_EQ(platform::ReadBytes(file, record, 1), platform::ErrorReadPastEnd);
+    EXPECT_EQ(platform::SeekFile(file, -1), EINVAL);
+    EXPECT_EQ(platform::SeekRecord(file, -1, 4), EINVAL);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(Get("RECORDS.DAT"), "aaaabbbbccccddddeeeeffffgggghhhhiiiiZZZZ");
+}
+
+TEST_F(FilesTest, CreateTruncatesAndAppendWritesAtTheEnd) {
+    Put("runsel.bat", "old content that must go");
+    FileHandle file;
+    ASSERT_EQ(platform::CreateFile(file, "RUNSEL.BAT"), 0);  // the existing file, case ignored
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+    EXPECT_EQ(Get("runsel.bat"), "");
+    ASSERT_EQ(platform::AppendFile(file, "runsel.bat"), 0);
+    ASSERT_EQ(platform::WriteBytes(file, "doom", 4), 0);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    ASSERT_EQ(platform::AppendFile(file, "Runsel.Bat"), 0);
+    ASSERT_EQ(platform::SeekFile(file, 0), 0);  // appending ignores the position
+    ASSERT_EQ(platform::WriteBytes(file, " -file X.wad\r\n", 14), 0);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(Get("runsel.bat"), "doom -file X.wad\r\n");
+}
+
+TEST_F(FilesTest, RenameReplacesAnExistingTarget) {
+    Put("new.cfg", "new");
+    Put("old.cfg", "old");
+    EXPECT_EQ(platform::RenameFile("NEW.CFG", "old.cfg"), 0);
+    EXPECT_FALSE(fs::exists("new.cfg"));
+    EXPECT_EQ(Get("old.cfg"), "new");
+    // A target of another case that exists is the same file: it is replaced, not doubled.
+    Put("third.cfg", "third");
+    EXPECT_EQ(platform::RenameFile("third.cfg", "OLD.CFG"), 0);
+    EXPECT_EQ(Get("old.cfg"), "third");
+    EXPECT_FALSE(fs::exists("OLD.CFG"));
+    // Renaming a file to its own name in another case changes the case.
+    EXPECT_EQ(platform::RenameFile("old.cfg", "OLD.CFG"), 0);
+    EXPECT_EQ(Get("OLD.CFG"), "third");
+    EXPECT_FALSE(fs::exists("old.cfg"));
+}
+
+TEST_F(FilesTest, NamesResolveWithCaseIgnoredButDirectoriesAsSpelled) {
+    Put("doom1.wad", "IWAD");
+    fs::create_directory("Maps");
+    Put("Maps/e1m1.lev", "lev");
+    FileHandle file;
+    char head[4];
+    ASSERT_EQ(platform::OpenFile(file, "DOOM1.WAD", FileAccess::Read), 0);
+    ASSERT_EQ(platform::ReadBytes(file, head, 4), 0);
+    EXPECT_EQ(std::string(head, 4), "IWAD");
+    EXPECT_STREQ(file.Name, "DOOM1.WAD");  // reports use the name the program gave
+    ASSERT_EQ(platform::CloseFile(file), 0);
+
+    EXPECT_EQ(platform::OpenFile(file, "Maps/E1M1.LEV", FileAccess::Read), 0);
+    EXPECT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(platform::OpenFile(file, "maps/e1m1.lev", FileAccess::Read), ENOENT);
+
+    // A new file keeps the name as given.
+    ASSERT_EQ(platform::CreateFile(file, "QUOMEL.CFG"), 0);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    EXPECT_TRUE(fs::exists("QUOMEL.CFG"));
+    EXPECT_EQ(platform::DeleteFile("quomel.cfg"), 0);
+    EXPECT_FALSE(fs::exists("QUOMEL.CFG"));
+}
+
+TEST_F(FilesTest, WildcardsInANameAreOrdinaryCharacters) {
+    Put("a1.wad", "a");
+    Put("b2.wad", "b");
+    FileHandle file;
+    EXPECT_EQ(platform::OpenFile(file, "*.wad", FileAccess::Read), ENOENT);
+    EXPECT_EQ(platform::OpenFile(file, "a?.wad", FileAccess::Read), ENOENT);
+    EXPECT_EQ(platform::DeleteFile("*.wad"), ENOENT);
+    ASSERT_EQ(platform::CreateFile(file, "*.wad"), 0);
+    ASSERT_EQ(platform::WriteBytes(file, "star", 4), 0);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(Get("*.wad"), "star");
+    EXPECT_EQ(Get("a1.wad"), "a");
+    EXPECT_EQ(platform::DeleteFile("*.WAD"), 0);
+    EXPECT_FALSE(fs::exists("*.wad"));
+    EXPECT_TRUE(fs::exists("a1.wad"));
+    EXPECT_TRUE(fs::exists("b2.wad"));
+}
+
+TEST_F(FilesTest, FaultSwitchFailsTheOperationAfterSkip) {
+    FileHandle file;
+    ASSERT_EQ(platform::CreateFile(file, "out.txt"), 0);
+    platform::FailNextFileOperation(FileOperation::Write, platform::ErrorDiskWrite, 2);
+    EXPECT_EQ(platform::WriteBytes(file, "1", 1), 0);
+    EXPECT_EQ(platform::WriteBytes(file, "2", 1), 0);
+    EXPECT_EQ(platform::WriteBytes(file, "3", 1), platform::ErrorDiskWrite);
+    EXPECT_EQ(platform::WriteBytes(file, "4", 1), 0);  // one fault only
+    EXPECT_EQ(platform::FileOperationCount(FileOperation::Write), 4);
+    EXPECT_EQ(platform::FileOperationCount(FileOperation::Read), 0);
+
+    // A faulted close still gives the descriptor back.
+    int descriptor = file.Descriptor;
+    platform::FailNextFileOperation(FileOperation::Close, platform::ErrorDiskWrite);
+    EXPECT_EQ(platform::CloseFile(file), platform::ErrorDiskWrite);
+    EXPECT_EQ(file.Descriptor, -1);
+    EXPECT_EQ(::fcntl(descriptor, F_GETFD), -1);
+    EXPECT_EQ(Get("out.txt"), "124");  // the faulted write wrote nothing
+
+    // Permission refused, as root never sees it from the system.
+    platform::FailNextFileOperation(FileOperation::Open, EACCES);
+    EXPECT_EQ(platform::OpenFile(file, "out.txt", FileAccess::ReadWrite), EACCES);
+    EXPECT_EQ(file.Descriptor, -1);
+    ASSERT_EQ(platform::OpenFile(file, "out.txt", FileAccess::ReadWrite), 0);
+    ASSERT_EQ(platform::CloseFile(file), 0);
+
+    // Kinds are separate, and clearing drops a pending fault and the counts.
+    platform::FailNextFileOperation(FileOperation::Delete, EACCES);
+    platform::FailNextFileOperation(FileOperation::Rename, EACCES);
+    EXPECT_EQ(platform::RenameFile("out.txt", "moved.txt"), EACCES);
+    EXPECT_TRUE(fs::exists("out.txt"));
+    platform::ClearFileFaults();
+    EXPECT_EQ(platform::FileOperationCount(FileOperation::Write), 0);
+    EXPECT_EQ(platform::DeleteFile("out.txt"), 0);
+}
+
+void StopOnConfig() {
+    platform::IoCheck(0, "never reported");
+    platform::IoCheck(EACCES, "QUOMEL.CFG");
+    ADD_FAILURE() << "IoCheck returned after a failure";
+}
+void CheckSucceeds() { platform::IoCheck(0, "QUOMEL.CFG"); }
+
+TEST_F(FilesTest, IoErrorStopReportsOneLineAndExitsWithTheCode) {
+    platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
+    EXPECT_EQ(platform::RunCatchingExit(CheckSucceeds), platform::NoExitStatus);
+    EXPECT_STREQ(platform::LastStopReport(), "");
+
+    platform::GotoXY(1, 5);
+    EXPECT_EQ(platform::RunCatchingExit(StopOnConfig), EACCES);
+    const char* expected = "QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG";
+    EXPECT_STREQ(platform::LastStopReport(), expected);
+    char row[200];
+    platform::RowUtf8(5, row, sizeof(row));
+    EXPECT_STREQ(row, expected);
+    EXPECT_EQ(platform::WhereY(), 6);  // the line is ended
+    EXPECT_TRUE(platform::TerminalRestored());
+
+    platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+    EXPECT_EQ(platform::RunCatchingExit([] { platform::IoErrorStop(platform::ErrorDiskWrite, "runsel.bat"); }),
+              platform::ErrorDiskWrite);
+    EXPECT_STREQ(platform::LastStopReport(), "wadpicker: I/O error 101 (Disk write error) on runsel.bat");
+}
+
+}  // namespace

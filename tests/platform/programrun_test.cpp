@@ -1,0 +1,209 @@
+// Program run: the arguments a child gets, the 126-character cut, failed starts,
+// no shell and no PATH search.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "files.h"
+#include "programrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes each of its arguments on a line of args.out.
+constexpr const char* RecordingScript =
+    "#!/bin/sh\n"
+    ": > args.out\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.out; done\n";
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hangar-run-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(scratch_);
+        platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
+        platform::ClearFileFaults();
+        Write("sersetup.exe", RecordingScript, 0755);
+    }
+    void TearDown() override {
+        platform::ClearFileFaults();
+        fs::current_path(previous_);
+        fs::remove_all(scratch_);
+    }
+    static void Write(const std::string& name, const std::string& text, mode_t mode) {
+        std::ofstream(name, std::ios::binary) << text;
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+    }
+    static std::vector<std::string> Lines(const std::string& name) {
+        std::ifstream in(name);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // The arguments as split at blanks, for comparison.
+    static std::vector<std::string> Words(const std::string& text) {
+        std::istringstream in(text);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        return words;
+    }
+    fs::path scratch_;
+    fs::path previous_;
+};
+
+TEST_F(ProgramRunTest, ChildGetsTheTailSplitAtBlanks) {
+    struct Case {
+        const char* tail;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {" -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 ",
+         {"-com2", "-skill", "3", "-config", "DEFAULT.CFG", "-answer", "-episode", "1"}},
+        {" -dial  -episode 1", {"-dial", "-episode", "1"}},  // a run of blanks: no empty argument
+        {"", {}},
+        {"      ", {}},
+        // Shell metacharacters arrive as they are and do nothing.
+        {" $(touch canary1) `touch canary2`;touch canary3 | > out.txt * 'q' \"d\" \\n $HOME &",
+         {"$(touch", "canary1)", "`touch", "canary2`;touch", "canary3", "|", ">", "out.txt", "*", "'q'",
+          "\"d\"", "\\n", "$HOME", "&"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove("args.out");
+        EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", c.tail), 0) << c.tail;
+        EXPECT_EQ(Lines("args.out"), c.args) << c.tail;
+    }
+    for (const char* canary : {"canary1", "canary2", "canary3", "out.txt"}) {
+        EXPECT_FALSE(fs::exists(canary)) << canary;
+    }
+}
+
+TEST_F(ProgramRunTest, TailIsCutTo126Characters) {
+    std::string tail = " -file " + std::string(100, 'a') + " -net " + std::string(30, 'b') + " -last";
+    ASSERT_GT(tail.size(), 126u);
+    ASSERT_EQ(platform::RunProgram("sersetup.exe", tail), 0);
+    std::vector<std::string> args = Lines("args.out");
+    EXPECT_EQ(args, Words(tail.substr(0, 126)));
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[3], std::string(126 - 113, 'b'));
+}
+
+TEST(SplitCommandTailTest, ViewsIntoTheTailUpToTheLimit) {
+    std::string_view args[3];
+    EXPECT_EQ(platform::SplitCommandTail("  a  bb ccc dddd", args, 3), 3);
+    EXPECT_EQ(args[0], "a");
+    EXPECT_EQ(args[1], "bb");
+    EXPECT_EQ(args[2], "ccc");
+    EXPECT_EQ(platform::SplitCommandTail("   ", args, 3), 0);
+    EXPECT_EQ(platform::SplitCommandTail("x\ty", args, 3), 1);  // only blanks separate
+}
+
+TEST_F(ProgramRunTest, FailedStartsGiveTheSystemCode) {
+    fs::create_directory("driver.dir");
+    Write("plain.exe", RecordingScript, 0644);
+    Write("text.exe", "touch ran_by_shell\n", 0755);
+    Write("empty.exe", "", 0755);
+    Write("nointerp.exe", "#!/nonexistent/sh\ntouch ran_by_shell\n", 0755);
+    Write("blankbang.exe", "#!   \ntouch ran_by_shell\n", 0755);
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {
+        {"MISSING.EXE", ENOENT},
+        {"SERSETUP", ENOENT},  // no extension is added
+        {"", ENOENT},
+        {"driver.dir", EACCES},
+        {"plain.exe", EACCES},  // not executable
+        {"text.exe", ENOEXEC},  // text without "#!": never handed to a shell
+        {"empty.exe", ENOEXEC},
+        {"blankbang.exe", ENOEXEC},
+        {"nointerp.exe", ENOENT},
+        {"nodir/sersetup.exe", ENOENT},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::RunProgram(c.name, " -com2"), c.code) << c.name;
+    }
+    EXPECT_FALSE(fs::exists("ran_by_shell"));
+    EXPECT_FALSE(fs::exists("args.out"));
+}
+
+TEST_F(ProgramRunTest, NeverSearchesPath) {
+    fs::create_directory("bin");
+    Write("bin/DRIVER.EXE", "#!/bin/sh\ntouch ../decoy_ran\ntouch decoy_ran\n", 0755);
+    const char* oldPath = std::getenv("PATH");
+    std::string saved = oldPath ? oldPath : "";
+    std::string path = (scratch_ / "bin").string() + ":" + saved;
+    ::setenv("PATH", path.c_str(), 1);
+    int result = platform::RunProgram("DRIVER.EXE", "");
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(result, ENOENT);
+    EXPECT_FALSE(fs::exists("decoy_ran"));
+    // With a directory part the name is a path.
+    EXPECT_EQ(platform::RunProgram("bin/driver.exe", ""), 0);
+    EXPECT_TRUE(fs::exists("decoy_ran"));
+}
+
+TEST_F(ProgramRunTest, ChildExitStatusIsNotLookedAtAndEnvironmentIsInherited) {
+    Write("fails.exe", "#!/bin/sh\nprintf '%s\\n' \"$HANGAR_PROBE\" > env.out\nexit 3\n", 0755);
+    ::setenv("HANGAR_PROBE", "inherited value", 1);
+    EXPECT_EQ(platform::RunProgram("FAILS.EXE", ""), 0);
+    ::unsetenv("HANGAR_PROBE");
+    EXPECT_EQ(Lines("env.out"), std::vector<std::string>{"inherited value"});
+    EXPECT_EQ(platform::RunProgram("/bin/false", ""), 0);  // a real executable image
+}
+
+#if defined(__linux__)
+TEST_F(ProgramRunTest, ChildStartsWithDefaultSignalsAndNothingBlocked) {
+    Write("signals.exe", "#!/bin/sh\ngrep -E '^Sig(Blk|Ign):' /proc/$$/status > sig.out\n", 0755);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &previous), 0);
+    sigset_t block, oldMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR2);
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, &block, &oldMask), 0);
+
+    EXPECT_EQ(platform::RunProgram("signals.exe", ""), 0);
+
+    ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    std::vector<std::string> lines = Lines("sig.out");
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].rfind("SigBlk:\t", 0), 0u);
+    ASSERT_EQ(lines[1].rfind("SigIgn:\t", 0), 0u);
+    unsigned long long blocked = std::stoull(lines[0].substr(8), nullptr, 16);
+    unsigned long long ignored = std::stoull(lines[1].substr(8), nullptr, 16);
+    EXPECT_EQ(blocked, 0u);
+    // Signals 1 to 31 (SIGINT, SIGQUIT, SIGUSR1 among them) are at their defaults.
+    // glibc leaves its two internal signals (32 and 33) ignored in a spawned child;
+    // no program can set or use them.
+    EXPECT_EQ(ignored & 0x7fffffffull, 0u) << lines[1];
+}
+#endif
+
+TEST_F(ProgramRunTest, FaultSwitchFailsTheStart) {
+    platform::FailNextFileOperation(platform::FileOperation::Run, ENOMEM);
+    EXPECT_EQ(platform::RunProgram("sersetup.exe", " -com1"), ENOMEM);
+    EXPECT_FALSE(fs::exists("args.out"));
+    EXPECT_EQ(platform::RunProgram("sersetup.exe", " -com1"), 0);
+    EXPECT_EQ(Lines("args.out"), std::vector<std::string>{"-com1"});
+}
+
+}  // namespace
