@@ -12,9 +12,13 @@ namespace platform {
 // blanks into arguments (runs of blanks give no empty arguments). The screen is
 // presented and the terminal handed back in its start modes; the child starts with
 // default signal handling and the program's environment; afterwards the terminal is
-// taken back and the next present repaints in full. Returns 0 when the child
+// taken back and the next present repaints in full. While the child runs, this
+// program ignores SIGINT and SIGQUIT, so a Ctrl-C typed at the child does not end
+// it too. A file that is neither an executable image nor a "#!" script (whose
+// interpreter must exist) is refused before any child starts. Returns 0 when the child
 // started (its exit status is not looked at), else the errno of the failed start
-// (ENOENT 2, EACCES 13, ENOEXEC 8 for a file that is not a program here).
+// (ENOENT 2, EACCES 13 also for a directory, ENOEXEC 8 for a file that is not a
+// program here). The fault switch of files.h (FileOperation::Run) can fail it.
 int RunProgram(std::string_view name, std::string_view commandTail);
 
 // The argument split RunProgram uses (exposed for tests): fills up to maxArgs views
