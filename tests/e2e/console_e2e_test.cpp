@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "harness.h"
 
 namespace {
@@ -110,6 +113,252 @@ TEST(HarnessPane, NoticesChangedTerminalModesAndKeyboardInterrupt) {
     ASSERT_TRUE(e2e::SendKeys(second, {"C-c"}));
     ASSERT_TRUE(e2e::WaitForExit(second, status));
     EXPECT_EQ(status, 128 + SIGINT);
+}
+
+// ---- The console demo ----------------------------------------------------------
+
+// Starts consoledemo (mode "" / "wait" / "break") in a fresh scratch directory.
+struct Demo {
+    e2e::ScratchDir Dir;
+    e2e::Session Session;
+    e2e::SessionOptions Options;
+    explicit Demo(const char* mode) {
+        Options.Directory = Dir.Path;
+        Options.Program = e2e::ProgramPath("consoledemo");
+        if (*mode) Options.Args = {mode};
+    }
+    ::testing::AssertionResult Start() { return e2e::StartSession(Session, Options); }
+};
+
+// Checks the ended program gave the terminal back: start modes, visible cursor,
+// the shell's prompt in default colours below the given row.
+void ExpectRestoredBelow(e2e::Session& session, int lastRow) {
+    EXPECT_TRUE(e2e::SttyUnchanged(session));
+    ASSERT_TRUE(e2e::WaitForText(session, "$"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(session, screen));
+    EXPECT_TRUE(screen.CursorVisible);
+    int promptRow = 0;
+    for (int row = screen.Rows; row >= 1 && promptRow == 0; --row) {
+        if (e2e::RowText(screen, row) == "$") promptRow = row;
+    }
+    ASSERT_NE(promptRow, 0) << e2e::ScreenText(screen);
+    EXPECT_GT(promptRow, lastRow) << e2e::ScreenText(screen);
+    EXPECT_EQ(CellAt(screen, 1, promptRow).Foreground, DefaultColour);
+    EXPECT_EQ(CellAt(screen, 1, promptRow).Background, DefaultColour);
+    EXPECT_EQ(screen.CursorRow, promptRow);
+    EXPECT_EQ(screen.CursorColumn, 3);
+}
+
+TEST(ConsoleDemo, ScreenShowsGlyphsColoursWrapScrollAndCursor) {
+    Demo demo("wait");
+    ASSERT_TRUE(demo.Start());
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+    const std::string all = e2e::ScreenText(screen);
+
+    // Code page 437: 201 205 187 box, 196 rule, 129 u-umlaut; row 1 scrolled away.
+    EXPECT_EQ(e2e::RowText(screen, 1),
+              "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+              "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 "
+              "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80 Gr\xc3\xbcn")
+        << all;
+    EXPECT_EQ(e2e::FindRow(screen, "scrolls away"), 0) << all;
+
+    EXPECT_EQ(e2e::RowText(screen, 2), "0123456789ABCDEF") << all;
+    for (int colour = 0; colour < 16; ++colour) {
+        EXPECT_EQ(CellAt(screen, colour + 1, 2).Foreground, colour) << "foreground " << colour;
+        EXPECT_EQ(CellAt(screen, colour + 1, 2).Background, 0) << "foreground " << colour;
+    }
+    EXPECT_EQ(e2e::RowText(screen, 3), "01234567") << all;
+    for (int colour = 0; colour < 8; ++colour) {
+        EXPECT_EQ(CellAt(screen, colour + 1, 3).Background, colour) << "background " << colour;
+        EXPECT_EQ(CellAt(screen, colour + 1, 3).Foreground, 15) << "background " << colour;
+    }
+    // Cleared cells are blanks in light grey on black, not terminal defaults.
+    EXPECT_EQ(CellAt(screen, 40, 10).Background, 0);
+
+    EXPECT_EQ(e2e::RowText(screen, 4), std::string(74, ' ') + "WRAPPE") << all;
+    EXPECT_EQ(e2e::RowText(screen, 5), "D-TEXT") << all;
+    EXPECT_EQ(e2e::RowText(screen, 24), "bottom line") << all;
+    EXPECT_EQ(e2e::RowText(screen, 25), "") << all;
+    EXPECT_EQ(CellAt(screen, 80, 25).Background, 0) << "the scrolled-in row is blank in black";
+
+    EXPECT_EQ(screen.CursorColumn, 40);
+    EXPECT_EQ(screen.CursorRow, 20);
+    EXPECT_TRUE(screen.CursorVisible);
+
+    ASSERT_TRUE(e2e::SendText(demo.Session, "q"));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ConsoleDemo, PreClearLineFlowsAtShellCursorAndFarewellStaysAbovePrompt) {
+    Demo demo("");
+    demo.Options.Before = "shell line 1\nshell line 2\n$ ";
+    ASSERT_TRUE(demo.Start());
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "before the clear"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+    EXPECT_EQ(e2e::RowText(screen, 1), "shell line 1") << e2e::ScreenText(screen);
+    EXPECT_EQ(e2e::RowText(screen, 2), "shell line 2");
+    EXPECT_EQ(e2e::RowText(screen, 3), "$ consoledemo: before the clear");
+    EXPECT_EQ(screen.CursorRow, 4);
+    EXPECT_EQ(screen.CursorColumn, 1);
+
+    // The first clear takes the screen over: the shell's lines are gone.
+    ASSERT_TRUE(e2e::SendKeys(demo.Session, {"Enter"}));
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    ASSERT_TRUE(e2e::WaitForNoText(demo.Session, "shell line"));
+
+    ASSERT_TRUE(e2e::SendKeys(demo.Session, {"Enter"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+    EXPECT_EQ(e2e::RowText(screen, 1), "consoledemo: farewell line 1") << e2e::ScreenText(screen);
+    EXPECT_EQ(e2e::RowText(screen, 2), "consoledemo: farewell line 2");
+    EXPECT_EQ(CellAt(screen, 1, 2).Foreground, 14);
+    ExpectRestoredBelow(demo.Session, 2);
+}
+
+TEST(ConsoleDemo, KeysFromTheTerminalArriveAsDosCodes) {
+    Demo demo("wait");
+    ASSERT_TRUE(demo.Start());
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    struct Case {
+        const char* Key;  // tmux key name, or literal text when Literal
+        bool Literal;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"Up", false, "key 0 72"},       {"Enter", false, "key 13"},
+        {"Down", false, "key 0 80"},     {"BSpace", false, "key 8"},
+        {"F1", false, "key 0 59"},       {"Escape", false, "key 27"},
+        {"PageDown", false, "key 0 81"}, {"\xc3\xbc", true, "key 129"},
+        {"C-c", false, "key 3"},         {"x", true, "key 120"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        ASSERT_TRUE(c.Literal ? e2e::SendText(demo.Session, c.Key)
+                              : e2e::SendKeys(demo.Session, {c.Key}));
+        ASSERT_TRUE(e2e::WaitForText(demo.Session, std::string(c.Shown) + " ", 3000));
+    }
+    ASSERT_TRUE(e2e::SendText(demo.Session, "q"));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+    EXPECT_EQ(status, 0);
+    ExpectRestoredBelow(demo.Session, 2);
+}
+
+TEST(ConsoleDemo, TrueColourOnlyWhereTheTerminalSaysSo) {
+    struct Case {
+        const char* ColorTerm;
+        bool TrueColour;
+    };
+    const Case cases[] = {{"", false}, {"truecolor", true}, {"24bit", true}, {"yes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("COLORTERM=") + c.ColorTerm);
+        Demo demo("wait");
+        demo.Options.ColorTerm = c.ColorTerm;
+        ASSERT_TRUE(demo.Start());
+        ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+        // Brown 6 is the "6" of the colour row either way.
+        EXPECT_EQ(CellAt(screen, 7, 2).Foreground, 6);
+        const bool exactBrown = screen.Raw.find("38;2;170;85;0m") != std::string::npos;
+        const bool anyRgb = screen.Raw.find("38;2;") != std::string::npos;
+        EXPECT_EQ(exactBrown, c.TrueColour);
+        EXPECT_EQ(anyRgb, c.TrueColour);
+    }
+}
+
+TEST(ConsoleDemo, ResizeRepaintsTheWholeScreen) {
+    Demo demo("wait");
+    ASSERT_TRUE(demo.Start());
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    e2e::TermScreen original;
+    ASSERT_TRUE(e2e::Capture(demo.Session, original));
+
+    // Wipe the pane behind the program's back: only a repaint brings the screen back.
+    ASSERT_TRUE(e2e::SendKeys(demo.Session, {"-R"}));
+    ASSERT_TRUE(e2e::WaitForNoText(demo.Session, "bottom line"));
+    ASSERT_TRUE(e2e::ResizeWindow(demo.Session, 60, 20));
+    ASSERT_TRUE(e2e::ResizeWindow(demo.Session, 80, 25));
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "WRAPPE"));
+    e2e::TermScreen repainted;
+    ASSERT_TRUE(e2e::Capture(demo.Session, repainted));
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(e2e::RowText(repainted, row), e2e::RowText(original, row)) << "row " << row;
+        for (int column = 1; column <= 80; ++column) {
+            const e2e::TermCell& a = CellAt(original, column, row);
+            const e2e::TermCell& b = CellAt(repainted, column, row);
+            if (a.Foreground != b.Foreground || a.Background != b.Background) {
+                ADD_FAILURE() << "colours differ at column " << column << ", row " << row;
+                row = 26;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(repainted.CursorColumn, 40);
+    EXPECT_EQ(repainted.CursorRow, 20);
+}
+
+TEST(ConsoleDemo, SignalsRestoreTheTerminalAndEndWith128PlusSignal) {
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(std::string("signal ") + std::to_string(signal));
+        Demo demo("wait");
+        ASSERT_TRUE(demo.Start());
+        ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+        ASSERT_TRUE(e2e::SendSignal(demo.Session, signal));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+        EXPECT_EQ(status, 128 + signal);
+        // What the program showed stays; the prompt follows below it.
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+        const int bottom = e2e::FindRow(screen, "bottom line");
+        EXPECT_NE(e2e::FindRow(screen, "WRAPPE"), 0) << e2e::ScreenText(screen);
+        ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
+        ExpectRestoredBelow(demo.Session, bottom);
+    }
+}
+
+TEST(ConsoleDemo, EndOfInputEndsWith255AndRestores) {
+    Demo demo("wait");
+    demo.Options.StdinFile = "/dev/null";
+    ASSERT_TRUE(demo.Start());
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+    EXPECT_EQ(status, 255);
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+    const int bottom = e2e::FindRow(screen, "bottom line");
+    ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
+    ExpectRestoredBelow(demo.Session, bottom);
+}
+
+TEST(ConsoleDemo, BreakOnEndsWithCaretCAnd255) {
+    Demo demo("break");
+    ASSERT_TRUE(demo.Start());
+    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+    ASSERT_TRUE(e2e::SendKeys(demo.Session, {"C-c"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+    EXPECT_EQ(status, 255);
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+    // "^C" at the cursor (column 40, row 20), then the line end.
+    const int caret = e2e::FindRow(screen, "^C");
+    ASSERT_NE(caret, 0) << e2e::ScreenText(screen);
+    EXPECT_EQ(CellAt(screen, 40, caret).Glyph, "^") << e2e::ScreenText(screen);
+    const int bottom = e2e::FindRow(screen, "bottom line");
+    ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
+    ExpectRestoredBelow(demo.Session, std::max(caret, bottom));
 }
 
 }  // namespace
