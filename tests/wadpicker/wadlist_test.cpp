@@ -1,0 +1,276 @@
+// The WAD list on the in-memory screen: frame, list lines and their colours, the
+// page prompts and the end marker, and the rule that makes a typed number a choice.
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "fixture.h"
+#include "keyboard.h"
+#include "wadlist.h"
+
+using namespace std::literals;
+
+namespace {
+
+constexpr int Black = 0, Blue = 1, Red = 4, LightGrey = 7, Yellow = 14, White = 15;
+
+int RunListing(std::string_view keys) {
+    platform::ScriptKeys(keys);
+    return platform::RunCatchingExit([] { ListWads(Picker); });
+}
+
+// Starts a fresh run on the same directory.
+void Restart() {
+    platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+    Picker.WadChosen = false;
+    Picker.ChosenNumber = 0;
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
+// The frame: title of 79 characters on row 2 and credit line of 80 on row 22, both
+// white on blue; column 80 of row 2 keeps the colours the screen was cleared in.
+void ExpectFrame(int clearedForeground, int clearedBackground) {
+    EXPECT_EQ(Cells(1, 2, 79), std::string(TitleLine));
+    EXPECT_EQ(RowText(22), std::string(CreditLine));
+    for (int column = 1; column <= 79; ++column) {
+        EXPECT_EQ(Foreground(column, 2), White) << column;
+        EXPECT_EQ(Background(column, 2), Blue) << column;
+    }
+    for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(Foreground(column, 22), White) << column;
+        EXPECT_EQ(Background(column, 22), Blue) << column;
+    }
+    EXPECT_EQ(platform::CellAt(80, 2).Char, ' ');
+    EXPECT_EQ(Foreground(80, 2), clearedForeground);
+    EXPECT_EQ(Background(80, 2), clearedBackground);
+}
+
+// The list line of number on row: "[n" and its tail to column 24, a blank, then the
+// name in the red bar from column 26 to 46 (longer names to the right edge).
+void ExpectListLine(int row, int number, std::string_view name, int clearedBackground) {
+    SCOPED_TRACE(testing::Message() << "row " << row << " number " << number);
+    std::string number_text = "[" + std::to_string(number);
+    std::string head = number_text + std::string(4 - number_text.size(), ' ') + "] ";
+    EXPECT_EQ(Cells(20, row, 6), head);
+    for (int column = 20; column <= 25; ++column) {
+        EXPECT_EQ(Foreground(column, row), Yellow) << column;
+        EXPECT_EQ(Background(column, row), Black) << column;
+    }
+    int shown = name.size() < 54 ? static_cast<int>(name.size()) : 54;
+    int barEnd = 26 + (shown > 20 ? shown : 20);
+    std::string bar = " " + std::string(name.substr(0, 54));
+    bar += std::string(static_cast<std::size_t>(barEnd - 25) - bar.size(), ' ');
+    EXPECT_EQ(Cells(26, row, barEnd - 25), bar);
+    for (int column = 26; column <= barEnd; ++column) {
+        EXPECT_EQ(Foreground(column, row), Yellow) << column;
+        EXPECT_EQ(Background(column, row), Red) << column;
+    }
+    if (barEnd < 80) {
+        EXPECT_EQ(Background(barEnd + 1, row), clearedBackground);
+        EXPECT_EQ(Cells(barEnd + 1, row, 80 - barEnd), std::string(80 - barEnd, ' '));
+    }
+    EXPECT_EQ(Cells(1, row, 19), std::string(19, ' '));
+}
+
+void ExpectBlankRows(int first, int last) {
+    for (int row = first; row <= last; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << "row " << row;
+}
+
+// The prompt or end marker at (10, 20) in yellow on the given background, then
+// the typed digits at column 40.
+void ExpectPrompt(std::string_view text, int background, std::string_view digits) {
+    EXPECT_EQ(Cells(10, 20, static_cast<int>(text.size())), std::string(text));
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        EXPECT_EQ(Foreground(10 + i, 20), Yellow) << 10 + i;
+        EXPECT_EQ(Background(10 + i, 20), background) << 10 + i;
+    }
+    EXPECT_EQ(Cells(40, 20, static_cast<int>(digits.size()) + 1), std::string(digits) + " ");
+    for (int i = 0; i < static_cast<int>(digits.size()); ++i) {
+        EXPECT_EQ(Foreground(40 + i, 20), Yellow);
+        EXPECT_EQ(Background(40 + i, 20), background);
+    }
+}
+
+using WadList = WadDirectoryTest;
+
+TEST_F(WadList, OneFileOnePageWithEndMarker) {
+    MakeFile("DOOM1.WAD");
+    EXPECT_EQ(RunListing("1\r"), platform::NoExitStatus);
+    ExpectFrame(LightGrey, Black);
+    ExpectListLine(4, 1, "DOOM1", Black);
+    ExpectBlankRows(5, 19);
+    ExpectPrompt(EndMarker, Black, "1");
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 1);
+}
+
+TEST_F(WadList, NamesOfEveryLengthKeepTheirCaseAndStayOnTheirRow) {
+    const std::string names[] = {"a", "MixedCase", std::string(19, 'n'), std::string(20, 'T'),
+                                 std::string(21, 'u'), std::string(54, 'v'), std::string(70, 'L')};
+    for (const std::string& name : names) MakeFile(name + ".Wad");
+    EXPECT_EQ(RunListing("0\r"), platform::NoExitStatus);
+    ASSERT_EQ(Picker.WadNumber - 1, 7);
+    int found = 0;
+    for (int number = 1; number <= 7; ++number) {
+        std::string_view name = Picker.WadNames[number].View();
+        for (const std::string& made : names) found += (made == name);
+        EXPECT_EQ(Picker.WadExtensions[number].View(), ".Wad"sv);
+        ExpectListLine(3 + number, number, name, Black);
+    }
+    EXPECT_EQ(found, 7);
+    ExpectBlankRows(11, 19);  // the long names wrapped nowhere
+    ExpectBlankRows(21, 21);
+    ExpectPrompt(EndMarker, Black, "0");
+    EXPECT_FALSE(Picker.WadChosen);
+}
+
+TEST_F(WadList, FourteenFilesChooseOneToFourteenOnly) {
+    MakeWads(14);
+    struct Case {
+        std::string_view Keys;
+        bool Chosen;
+    } cases[] = {{"14\r", true}, {"1\r", true}, {"15\r", false}, {"0\r", false},
+                 {"\r", false},  {"000", false}, {"999", false}};
+    for (const Case& c : cases) {
+        Restart();
+        SCOPED_TRACE(std::string(c.Keys));
+        EXPECT_EQ(RunListing(c.Keys), platform::NoExitStatus);
+        EXPECT_EQ(Picker.WadChosen, c.Chosen);
+        EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+        for (int number = 1; number <= 14; ++number)
+            ExpectListLine(3 + number, number, Picker.WadNames[number].View(), Black);
+        ExpectBlankRows(18, 19);
+        ExpectPrompt(EndMarker, Black, c.Keys.substr(0, c.Keys.find('\r')));
+    }
+}
+
+TEST_F(WadList, FifteenFilesPromptThenFramedEmptyPageInYellowOnBlue) {
+    MakeWads(15);
+    EXPECT_EQ(RunListing("7\r"), platform::NoExitStatus);
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 7);
+    ExpectListLine(18, 15, Picker.WadNames[15].View(), Black);
+    ExpectPrompt(PagePrompt, Black, "7");
+
+    Restart();
+    EXPECT_EQ(RunListing("15\r"), platform::NoExitStatus);  // the last line of the page chooses too
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 15);
+    ExpectPrompt(PagePrompt, Black, "15");
+
+    for (std::string_view keys : {"\r15\r"sv, "\r16\r"sv}) {
+        Restart();
+        EXPECT_EQ(RunListing(keys), platform::NoExitStatus);
+        EXPECT_EQ(Picker.WadChosen, keys == "\r15\r"sv);
+        ExpectFrame(Yellow, Black);  // cleared in the prompt's colours
+        ExpectBlankRows(3, 19);
+        ExpectPrompt(EndMarker, Blue, keys.substr(1, 2));
+    }
+}
+
+TEST_F(WadList, SixteenthFileOnRowFourOfPageTwo) {
+    MakeWads(16);
+    EXPECT_EQ(RunListing("\r0\r"), platform::NoExitStatus);
+    EXPECT_FALSE(Picker.WadChosen);
+    ExpectFrame(Yellow, Black);
+    ExpectListLine(4, 16, Picker.WadNames[16].View(), Black);
+    EXPECT_EQ(Foreground(1, 10), Yellow);  // a later page is cleared in yellow on black
+    EXPECT_EQ(Background(1, 10), Black);
+    ExpectBlankRows(5, 19);
+    ExpectPrompt(EndMarker, Black, "0");
+}
+
+TEST_F(WadList, ThreeDigitNumbersFillTheBrackets) {
+    MakeWads(105);
+    EXPECT_EQ(RunListing(Repeat("\r", 6) + "100"), platform::NoExitStatus);
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 100);
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+    for (int number = 91; number <= 105; ++number) {
+        ExpectListLine(number - 90 + 3, number, Picker.WadNames[number].View(), Black);
+        EXPECT_EQ(platform::CellAt(24, number - 90 + 3).Char, ']');
+    }
+    EXPECT_EQ(Cells(20, 12, 5), "[99 ]");
+    EXPECT_EQ(Cells(20, 13, 5), "[100]");
+    ExpectPrompt(PagePrompt, Black, "100");
+}
+
+TEST_F(WadList, PagePromptChoiceNamesAnEarlierPageAndStopsTheListing) {
+    MakeWads(31);
+    EXPECT_EQ(RunListing("\r5\r"), platform::NoExitStatus);
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 5);
+    EXPECT_EQ(Picker.WadNumber, 30);
+    EXPECT_EQ(Picker.WadNames[31].Size(), 0u);  // file 31 was never listed
+    ExpectListLine(4, 16, Picker.WadNames[16].View(), Black);
+    ExpectListLine(18, 30, Picker.WadNames[30].View(), Black);
+    ExpectPrompt(PagePrompt, Black, "5");
+
+    Restart();
+    EXPECT_EQ(RunListing("\r31\r0\r"), platform::NoExitStatus);  // 31 is not listed yet: next page
+    EXPECT_FALSE(Picker.WadChosen);
+    ExpectListLine(4, 31, Picker.WadNames[31].View(), Black);
+    ExpectBlankRows(5, 19);
+    ExpectPrompt(EndMarker, Black, "0");
+}
+
+TEST_F(WadList, ListEndsAfterNineHundredNinetyNine) {
+    MakeWads(1003);
+    EXPECT_EQ(RunListing(Repeat("\r", 66) + "999"), platform::NoExitStatus);
+    EXPECT_TRUE(Picker.WadChosen);
+    EXPECT_EQ(Picker.ChosenNumber, 999);
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+    ExpectListLine(4, 991, Picker.WadNames[991].View(), Black);
+    ExpectListLine(12, 999, Picker.WadNames[999].View(), Black);
+    ExpectBlankRows(13, 19);
+    ExpectPrompt(EndMarker, Black, "999");
+}
+
+TEST_F(WadList, NoWadFilesOnlyFrameAndEndMarker) {
+    MakeFile("readme.txt");
+    MakeDirectory("maps.wad");
+    MakeFile(".hidden.wad");
+    EXPECT_EQ(RunListing("1\r"), platform::NoExitStatus);
+    EXPECT_FALSE(Picker.WadChosen);
+    ExpectFrame(LightGrey, Black);
+    ExpectBlankRows(3, 19);
+    ExpectPrompt(EndMarker, Blue, "1");
+}
+
+TEST_F(WadList, NamesThatCouldChangeTheBatchFileArePassedOver) {
+    const std::string listed[] = {"good", "ok_1-2.3+", "CAPS", std::string(240, 'x')};
+    const std::string passed[] = {"two words", "semi;colon", "-warp", "dollar$", "quote'", "amp&",
+                                  "tilde~", "back\\slash", "caf\xc3\xa9", std::string(241, 'y'),
+                                  "star*", "what?"};
+    for (const std::string& name : listed) MakeFile(name + ".wad");
+    for (const std::string& name : passed) MakeFile(name + ".wad");
+    EXPECT_EQ(RunListing("0\r"), platform::NoExitStatus);
+    ASSERT_EQ(Picker.WadNumber - 1, 4);
+    for (int number = 1; number <= 4; ++number) {
+        std::string name(Picker.WadNames[number].View());
+        int matches = 0;
+        for (const std::string& made : listed) matches += (made == name);
+        EXPECT_EQ(matches, 1) << name;
+        ExpectListLine(3 + number, number, name, Black);
+    }
+}
+
+TEST(ListableWad, NameRules) {
+    EXPECT_TRUE(ListableWad("DOOM1", ".WAD"));
+    EXPECT_TRUE(ListableWad("a.b+c_d-e", ".wad"));
+    EXPECT_TRUE(ListableWad(std::string(LongestWadName, 'a'), ".wad"));
+    EXPECT_FALSE(ListableWad(std::string(LongestWadName + 1, 'a'), ".wad"));
+    EXPECT_FALSE(ListableWad("", ".wad"));
+    EXPECT_FALSE(ListableWad("-file", ".wad"));
+    EXPECT_FALSE(ListableWad("a/b", ".wad"));
+    EXPECT_FALSE(ListableWad("a\rb", ".wad"));
+    EXPECT_FALSE(ListableWad("a\x81", ".wad"));
+    EXPECT_FALSE(ListableWad("ab", ""));
+}
+
+}  // namespace
