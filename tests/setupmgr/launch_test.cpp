@@ -1,0 +1,228 @@
+// The driver's command line built from a setup, and real runs of a driver: a small
+// script in the scratch directory that records the arguments it was given.
+#include <sys/stat.h>
+
+#include <sstream>
+#include <vector>
+
+#include "launch.h"
+#include "quomel_fixture.h"
+#include "store.h"
+
+namespace {
+
+using namespace quomeltest;
+
+SetupRecord Defaults() {
+    SetupRecord setup{};
+    NewSetup(setup);
+    return setup;
+}
+
+struct ArgsCase {
+    const char* Name;
+    SetupRecord Setup;
+    const char* Line;
+};
+
+SetupRecord WithExample() {
+    SetupRecord s = Defaults();
+    s.ComPort = 1;
+    s.Skill = 4;
+    s.GameConfig.Assign("DM.CFG");
+    s.Connection = DialOut;
+    s.DialNumber.Assign("123");
+    s.GameType = Deathmatch;
+    s.Monsters = RespawningMonsters;
+    s.Episode = 2;
+    s.StartLevel = 5;
+    s.SaveSlot = 3;
+    s.ExtraArgs.Assign("-file MAPS.WAD");
+    return s;
+}
+
+template <typename Change>
+SetupRecord DefaultsWith(Change change) {
+    SetupRecord s = Defaults();
+    change(s);
+    return s;
+}
+
+std::vector<ArgsCase> ArgsCases() {
+    return {
+        {"Defaults", Defaults(), " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 "},
+        {"FullExample", WithExample(),
+         " -com1 -skill 4 -config DM.CFG -dial 123 -deathmatch -respawn -devparm -wart 2 5 -loadgame 2 -file MAPS.WAD"},
+        {"EpisodeThreeLevelOne", DefaultsWith([](SetupRecord& s) { s.Episode = 3; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 3 "},
+        {"EpisodeOneLevelNine", DefaultsWith([](SetupRecord& s) { s.StartLevel = 9; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -devparm -wart 1 9 "},
+        {"NullModem", DefaultsWith([](SetupRecord& s) { s.Connection = NullModem; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -episode 1 "},
+        {"AlreadyConnected", DefaultsWith([](SetupRecord& s) { s.Connection = AlreadyConnected; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -episode 1 "},
+        {"UnknownConnection", DefaultsWith([](SetupRecord& s) { s.Connection = 9; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -episode 1 "},
+        {"AnswerIgnoresNumber", DefaultsWith([](SetupRecord& s) { s.DialNumber.Assign("5551234"); }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 "},
+        {"DialEmptyNumber", DefaultsWith([](SetupRecord& s) { s.Connection = DialOut; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -dial  -episode 1 "},
+        {"NoMonsters", DefaultsWith([](SetupRecord& s) { s.Monsters = NoMonsters; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -nomonsters -episode 1 "},
+        {"OddGameTypeAndMonsters", DefaultsWith([](SetupRecord& s) { s.GameType = 7; s.Monsters = -1; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 "},
+        {"FirstSaveSlot", DefaultsWith([](SetupRecord& s) { s.SaveSlot = 1; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 -loadgame 0 "},
+        {"LastSaveSlot", DefaultsWith([](SetupRecord& s) { s.SaveSlot = 6; }),
+         " -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 -loadgame 5 "},
+        // A garbage record: bytes of 128 and up read as negative numbers.
+        {"NegativeNumbers", DefaultsWith([](SetupRecord& s) { s.ComPort = -128; s.Skill = -1; s.StartLevel = 0; s.SaveSlot = -128; }),
+         " -com-128 -skill -1 -config DEFAULT.CFG -answer -devparm -wart 1 0 -loadgame -129 "},
+        // Length bytes above the capacity count as the capacity.
+        {"OverlongLengthBytes",
+         DefaultsWith([](SetupRecord& s) {
+             s.GameConfig.Assign("ABCDEFGHIJKL");
+             s.GameConfig.Length = 200;
+             s.ExtraArgs.Assign(std::string(50, 'x'));
+             s.ExtraArgs.Length = 255;
+         }),
+         nullptr},
+    };
+}
+
+TEST(BuildGameArgsTest, Table) {
+    for (const ArgsCase& c : ArgsCases()) {
+        const LineText line = BuildGameArgs(c.Setup);
+        if (c.Line != nullptr) {
+            EXPECT_EQ(line.View(), c.Line) << c.Name;
+        } else {
+            EXPECT_EQ(line.View(), " -com2 -skill 3 -config ABCDEFGHIJKL -answer -episode 1 " + std::string(50, 'x'))
+                << c.Name;
+        }
+    }
+}
+
+TEST(BuildGameArgsTest, SetupIsOnlyRead) {
+    const SetupRecord before = WithExample();
+    SetupRecord setup = before;
+    BuildGameArgs(setup);
+    EXPECT_EQ(std::memcmp(&setup, &before, sizeof setup), 0);
+}
+
+// ---- Real runs ----------------------------------------------------------------
+
+// A driver that writes each argument it gets on a line of ARGS.TXT.
+constexpr const char* RecordingDriver =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ARGS.TXT\n";
+
+class RunSerialGameTest : public QuomelTest {
+protected:
+    void SetUp() override {
+        QuomelTest::SetUp();
+        WriteWholeFile("RECORD.EXE", RecordingDriver);
+        ASSERT_EQ(chmod("RECORD.EXE", 0755), 0);
+    }
+
+    static std::vector<std::string> RecordedArgs() {
+        std::vector<std::string> args;
+        std::istringstream in(ReadWholeFile("ARGS.TXT"));
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        return args;
+    }
+    // What a driver should receive: the first 126 characters, split at blanks.
+    static std::vector<std::string> Expected(std::string_view line) {
+        std::vector<std::string> args;
+        std::istringstream in(std::string(line.substr(0, 126)));
+        for (std::string word; in >> word;) args.push_back(word);
+        return args;
+    }
+};
+
+TEST_F(RunSerialGameTest, RunsTheDriverWithTheLine) {
+    SetupRecord setup = Defaults();
+    setup.SerialDriver.Assign("RECORD.EXE");
+    platform::ScriptKeys("abc" + KeyUp);  // typed while the game runs
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-com2", "-skill", "3", "-config", "DEFAULT.CFG", "-answer",
+                                                        "-episode", "1"}));
+    EXPECT_EQ(RowText(1), "");
+    EXPECT_EQ(RowText(2), "Running Serial DOOM....");
+    EXPECT_EQ(RowText(3), "");
+    EXPECT_EQ(RowText(5), "");  // no report
+    EXPECT_EQ(platform::WhereY(), 4);
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);  // nothing of it reaches the menu
+}
+
+TEST_F(RunSerialGameTest, NoCharacterStartsAnotherCommand) {
+    SetupRecord setup = Defaults();
+    setup.SerialDriver.Assign("RECORD.EXE");
+    setup.Connection = DialOut;
+    setup.DialNumber.Assign("1;touch HACK1");
+    setup.GameConfig.Assign("A&B|C.CFG");
+    setup.ExtraArgs.Assign("$(touch HACK2) `touch HACK3` >HACK4 *");
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RecordedArgs(), Expected(BuildGameArgs(setup).View()));
+    EXPECT_EQ(RecordedArgs().back(), "*");
+    for (const char* name : {"HACK1", "HACK2", "HACK3", "HACK4"}) EXPECT_FALSE(PathExists(name)) << name;
+}
+
+TEST_F(RunSerialGameTest, DriverGetsOnlyTheFirst126Characters) {
+    SetupRecord setup = Defaults();
+    setup.SerialDriver.Assign("RECORD.EXE");
+    setup.Connection = DialOut;
+    setup.DialNumber.Assign("12345678901234567890");
+    setup.GameType = Deathmatch;
+    setup.StartLevel = 9;
+    setup.ExtraArgs.Assign("-file AAAAAAAA.WAD BBBBBBBB.WAD CCCCCCCC.WAD DDDDDD");
+    const LineText line = BuildGameArgs(setup);
+    ASSERT_GT(line.Size(), 126u);
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RecordedArgs(), Expected(line.View()));
+    EXPECT_NE(RecordedArgs().back(), "DDDDDD");
+}
+
+struct FailedStartCase {
+    const char* Name;
+    const char* Driver;
+    int Error;
+};
+
+class FailedStartTest : public RunSerialGameTest, public ::testing::WithParamInterface<FailedStartCase> {};
+
+TEST_P(FailedStartTest, ReportsTheErrorAndWaitsForAKey) {
+    const FailedStartCase& c = GetParam();
+    WriteWholeFile("TEXT.EXE", "this is no program\n");
+    ASSERT_EQ(chmod("TEXT.EXE", 0755), 0);
+    SetupRecord setup = Defaults();
+    setup.SerialDriver.Assign(c.Driver);
+    const SetupRecord before = setup;
+    platform::ScriptKeys(KeyDown);  // the 0 answers the pause; its scan code is emptied
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RowText(2), "Running Serial DOOM....");
+    EXPECT_EQ(RowText(4), "");
+    EXPECT_EQ(RowText(5), "DOS Error #" + std::to_string(c.Error));
+    EXPECT_EQ(RowText(6), "QUOMEL Could not load DOOM with this configuration.");
+    EXPECT_EQ(RowText(7), "");
+    EXPECT_EQ(RowText(8), "Press any key to return to menu ...");
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+    EXPECT_EQ(std::memcmp(&setup, &before, sizeof setup), 0);
+    EXPECT_FALSE(PathExists("ARGS.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, FailedStartTest,
+                         ::testing::Values(FailedStartCase{"MissingDriver", "SERSETUP.EXE", 2},
+                                           FailedStartCase{"NameWithoutExtension", "RECORD", 2},
+                                           FailedStartCase{"NotAProgram", "TEXT.EXE", 8},
+                                           FailedStartCase{"EmptyName", "", 2}),
+                         [](const ::testing::TestParamInfo<FailedStartCase>& info) { return info.param.Name; });
+
+}  // namespace
