@@ -155,6 +155,11 @@ std::string CaptureForMessage(Session& session) {
     ::testing::AssertionResult ok = Capture(session, screen);
     if (!ok) return std::string("(no capture: ") + ok.message() + ")";
     std::ostringstream text;
+    std::string status;
+    if (ReadFile(session.ControlDir + "/status", status)) {
+        while (!status.empty() && status.back() == '\n') status.pop_back();
+        text << "(the program has ended with status " << status << ")\n";
+    }
     text << ScreenText(screen) << "cursor at column " << screen.CursorColumn << ", row "
          << screen.CursorRow << (screen.CursorVisible ? " (visible)" : " (hidden)") << "\n";
     return text.str();
