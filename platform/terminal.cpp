@@ -1,6 +1,16 @@
-// The terminal side of the console: presenting the screen model, raw key input,
-// and giving the terminal back at every end.
+// The terminal side of the console: the presenter that mirrors the screen model
+// (only the differences), raw key input, the break and resize signals, and giving
+// the terminal back at every end, crashes included.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console.h"
@@ -10,17 +20,85 @@ namespace platform {
 
 namespace {
 
-struct TerminalState {
-    bool TestMode;
-    char Captured[65536];  // test state: what the presenter sent
-    std::size_t CapturedLength;
-    unsigned long BytesSent;
-    int Columns;
-    int Rows;
-    bool TrueColor;
+constexpr int UnknownAttr = -1;
+constexpr std::uint8_t DefaultAttr = 7;  // what the terminal's default colours stand for
+
+// DOS colour number -> ANSI colour number (DOS 1 is blue, ANSI 1 is red).
+constexpr std::uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The VGA text palette, for terminals that take 24-bit colour.
+constexpr std::uint8_t VgaPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-TerminalState Term;
+constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGINT};
+constexpr int FatalSignalCount = sizeof(FatalSignals) / sizeof(FatalSignals[0]);
+
+struct TerminalState {
+    bool TestMode;
+    bool Started;
+    bool UsesScreen;
+    BreakMode Break;
+    int InFd;
+    int OutFd;
+    bool InIsTerminal;
+    bool OutIsTerminal;
+    termios StartModes;
+    termios RawModes;
+    bool RawActive;      // the keyboard is in raw mode now
+    bool Suspended;
+    bool Restored;
+    bool TrueColor;
+    int Columns;         // terminal size
+    int Rows;
+    bool OutputFailed;   // a write to the terminal failed: nothing more is sent
+
+    // What the terminal shows of the model.
+    bool TookOver;       // the first clear has taken over the top-left 80 x 25
+    bool FrontValid;     // Front holds what the terminal shows
+    bool ClearFirst;     // the next present clears the terminal before repainting
+    ScreenCell Front[ScreenRows][ScreenColumns];
+    int TermX;           // terminal cursor in screen positions, 0 when not known
+    int TermY;
+    int TermAttr;        // colours the terminal writes in now, UnknownAttr when not known
+    int FlowAttr;        // colours of the text flowing before the first clear
+    bool CursorHidden;
+
+    // Test state.
+    char Captured[65536];
+    std::size_t CapturedLength;
+    unsigned long BytesSent;
+    bool ResizeForTests;
+
+    // Signals.
+    int WakePipe[2];
+    struct sigaction OldActions[FatalSignalCount];
+    bool HandlersInstalled;
+    struct sigaction OldWinch;
+    stack_t OldAltStack;
+    bool AltStackInstalled;
+    bool AtExitRegistered;
+};
+
+TerminalState Term = {};
+
+// Set by the signal handlers, read by the program.
+volatile sig_atomic_t BreakFlag = 0;
+volatile sig_atomic_t ResizeFlag = 0;
+
+// What a signal handler writes to give the terminal back: two copies, so that the
+// one in use is never half rewritten.
+char RestoreText[2][64];
+volatile sig_atomic_t RestoreLength[2] = {0, 0};
+volatile sig_atomic_t RestoreIndex = 0;
+volatile sig_atomic_t RestoreDone = 0;
+volatile sig_atomic_t SignalRawActive = 0;
+
+alignas(16) char AltStack[65536];
+
+// ---- Output -------------------------------------------------------------------------
 
 void Send(const char* bytes, std::size_t count) {
     Term.BytesSent += count;
@@ -31,59 +109,685 @@ void Send(const char* bytes, std::size_t count) {
         Term.CapturedLength += n;
         return;
     }
-    std::fwrite(bytes, 1, count, stdout);
+    if (Term.OutputFailed) return;
+    // Through the standard output stream, so that the order with the program's own
+    // formatted output is kept.
+    if (std::fwrite(bytes, 1, count, stdout) != count) Term.OutputFailed = true;
+}
+
+void Send(std::string_view text) { Send(text.data(), text.size()); }
+
+void Flush() {
+    if (Term.TestMode || Term.OutputFailed) return;
+    if (std::fflush(stdout) != 0) Term.OutputFailed = true;
+}
+
+// Small text builder for escape sequences.
+struct SequenceText {
+    char Bytes[96];
+    std::size_t Length;
+};
+
+void Add(SequenceText& text, std::string_view part) {
+    std::size_t n = part.size();
+    if (n > sizeof(text.Bytes) - text.Length) n = sizeof(text.Bytes) - text.Length;
+    std::memcpy(text.Bytes + text.Length, part.data(), n);
+    text.Length += n;
+}
+
+void AddNumber(SequenceText& text, int value) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 11);
+    while (n > 0) {
+        char c = digits[--n];
+        Add(text, std::string_view(&c, 1));
+    }
+}
+
+// ---- Colours and cursor -----------------------------------------------------------------
+
+void AddForeground(SequenceText& text, int foreground) {
+    if (Term.TrueColor) {
+        Add(text, "38;2;");
+        AddNumber(text, VgaPalette[foreground][0]);
+        Add(text, ";");
+        AddNumber(text, VgaPalette[foreground][1]);
+        Add(text, ";");
+        AddNumber(text, VgaPalette[foreground][2]);
+        return;
+    }
+    AddNumber(text, foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8]);
+}
+
+void AddBackground(SequenceText& text, int background) {
+    if (Term.TrueColor) {
+        Add(text, "48;2;");
+        AddNumber(text, VgaPalette[background][0]);
+        Add(text, ";");
+        AddNumber(text, VgaPalette[background][1]);
+        Add(text, ";");
+        AddNumber(text, VgaPalette[background][2]);
+        return;
+    }
+    AddNumber(text, 40 + AnsiColour[background]);
+}
+
+// Sets the terminal's colours to attr, sending only the half that changes.
+void SetColours(std::uint8_t attr) {
+    if (Term.TermAttr == attr) return;
+    int foreground = attr & 0x0F;
+    int background = (attr >> 4) & 0x07;
+    bool sendFore = Term.TermAttr == UnknownAttr || (Term.TermAttr & 0x0F) != foreground;
+    bool sendBack = Term.TermAttr == UnknownAttr || ((Term.TermAttr >> 4) & 0x07) != background;
+    SequenceText text{{}, 0};
+    Add(text, "\x1b[");
+    if (sendFore) AddForeground(text, foreground);
+    if (sendFore && sendBack) Add(text, ";");
+    if (sendBack) AddBackground(text, background);
+    Add(text, "m");
+    Send(text.Bytes, text.Length);
+    Term.TermAttr = attr;
+}
+
+void AddCursorPosition(SequenceText& text, int column, int row) {
+    Add(text, "\x1b[");
+    if (row != 1 || column != 1) AddNumber(text, row);
+    if (column != 1) {
+        Add(text, ";");
+        AddNumber(text, column);
+    }
+    Add(text, "H");
+}
+
+void AddRelative(SequenceText& text, int count, char final) {
+    Add(text, "\x1b[");
+    if (count != 1) AddNumber(text, count);
+    Add(text, std::string_view(&final, 1));
+}
+
+// Horizontal move on the current row from column 'from' (known) to 'to'.
+void AddHorizontal(SequenceText& text, int from, int to) {
+    if (to == from) return;
+    if (to == 1) {
+        Add(text, "\r");
+    } else if (to < from && from - to <= 3) {
+        for (int i = 0; i < from - to; ++i) Add(text, "\b");
+    } else if (to < from) {
+        AddRelative(text, from - to, 'D');
+    } else {
+        AddRelative(text, to - from, 'C');
+    }
+}
+
+// Moves the terminal cursor to (column, row) by the shortest sequence.
+void MoveTo(int column, int row) {
+    if (Term.TermX == column && Term.TermY == row) return;
+    SequenceText best{{}, 0};
+    AddCursorPosition(best, column, row);
+    if (Term.TermX > 0 && Term.TermY > 0) {
+        SequenceText near{{}, 0};
+        if (row < Term.TermY) AddRelative(near, Term.TermY - row, 'A');
+        if (row > Term.TermY) AddRelative(near, row - Term.TermY, 'B');
+        AddHorizontal(near, Term.TermX, column);
+        if (near.Length < best.Length) best = near;
+    }
+    Send(best.Bytes, best.Length);
+    Term.TermX = column;
+    Term.TermY = row;
+}
+
+void HideCursor() {
+    if (Term.CursorHidden) return;
+    Send("\x1b[?25l");
+    Term.CursorHidden = true;
+}
+
+void ShowCursor() {
+    if (!Term.CursorHidden) return;
+    Send("\x1b[?25h");
+    Term.CursorHidden = false;
+}
+
+// Writes one model cell at the terminal cursor.
+void SendCell(int column, int row) {
+    ScreenCell cell = Screen.Cells[row - 1][column - 1];
+    SetColours(cell.Attr);
+    char glyph[4];
+    int n = Cp437ToUtf8(cell.Char, glyph);
+    Send(glyph, static_cast<std::size_t>(n));
+    Term.Front[row - 1][column - 1] = cell;
+    // Past the terminal's last column the cursor waits to wrap: take it as unknown.
+    if (column >= Term.Columns)
+        Term.TermX = 0;
+    else
+        Term.TermX = column + 1;
+}
+
+bool SameCell(ScreenCell a, ScreenCell b) { return a.Char == b.Char && a.Attr == b.Attr; }
+
+// True when the cells from column 'from' to before 'to' on row may simply be
+// written again: shown as they are, in the colours now set, one byte each.
+bool CheapToRewrite(int row, int from, int to) {
+    if (to - from > 4) return false;
+    for (int column = from; column < to; ++column) {
+        ScreenCell cell = Screen.Cells[row - 1][column - 1];
+        if (cell.Attr != Term.TermAttr || Cp437Unicode[cell.Char] >= 0x80) return false;
+    }
+    return true;
+}
+
+// ---- Terminal size and the exit placement ----------------------------------------------------
+
+void ReadTerminalSize() {
+    Term.Columns = ScreenColumns;
+    Term.Rows = ScreenRows;
+    if (!Term.OutIsTerminal) return;
+    winsize size{};
+    if (ioctl(Term.OutFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        Term.Columns = size.ws_col;
+        Term.Rows = size.ws_row;
+    }
+}
+
+// The row below the last line the program showed, where the shell prompt goes.
+int RowBelowShownLines() {
+    int last = 0;
+    for (int row = ScreenRows; row >= 1 && last == 0; --row)
+        for (int column = 1; column <= ScreenColumns; ++column) {
+            ScreenCell cell = Screen.Cells[row - 1][column - 1];
+            if ((cell.Char != ' ' && cell.Char != 0 && cell.Char != 255) || (cell.Attr & 0x70) != 0) {
+                last = row;
+                break;
+            }
+        }
+    int below = last + 1;
+    int cursorRow = Screen.CursorX > 1 ? Screen.CursorY + 1 : Screen.CursorY;
+    return cursorRow > below ? cursorRow : below;
+}
+
+// The bytes that give the terminal back: default colours, visible cursor, and after a
+// take-over the cursor below the last shown line.
+void BuildRestoreText(SequenceText& text) {
+    text.Length = 0;
+    if (!Term.UsesScreen) return;
+    Add(text, "\x1b[0m");
+    if (Term.TookOver) {
+        int row = RowBelowShownLines();
+        int rows = Term.Rows < ScreenRows ? Term.Rows : ScreenRows;
+        if (row <= Term.Rows) {
+            AddCursorPosition(text, 1, row);
+        } else {
+            AddCursorPosition(text, 1, rows);
+            Add(text, "\r\n");
+        }
+    }
+    Add(text, "\x1b[?25h");
+}
+
+// Keeps the restore bytes ready for the signal handlers.
+void UpdateSignalRestoreText() {
+    SequenceText text{{}, 0};
+    BuildRestoreText(text);
+    int next = 1 - RestoreIndex;
+    std::memcpy(RestoreText[next], text.Bytes, text.Length);
+    RestoreLength[next] = static_cast<sig_atomic_t>(text.Length);
+    RestoreIndex = next;
+}
+
+// ---- Signals --------------------------------------------------------------------------------
+
+void WakeReader() {
+    if (Term.WakePipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(Term.WakePipe[1], &byte, 1);
+        (void)ignored;  // a full pipe is awake already
+    }
+}
+
+extern "C" void OnBreakSignal(int) {
+    int saved = errno;
+    BreakFlag = 1;
+    WakeReader();
+    errno = saved;
+}
+
+extern "C" void OnResizeSignal(int) {
+    int saved = errno;
+    ResizeFlag = 1;
+    WakeReader();
+    errno = saved;
+}
+
+extern "C" void OnSignalDuringRun(int) {}
+
+// Gives the terminal back with async-signal-safe calls only, then dies of the signal
+// with its default action (status 128 + signal).
+extern "C" void OnFatalSignal(int signal) {
+    if (!RestoreDone) {
+        RestoreDone = 1;
+        int index = RestoreIndex;
+        const char* text = RestoreText[index];
+        ssize_t left = RestoreLength[index];
+        while (left > 0) {
+            ssize_t n = write(Term.OutFd, text, static_cast<std::size_t>(left));
+            if (n <= 0) break;
+            text += n;
+            left -= n;
+        }
+        if (SignalRawActive) tcsetattr(Term.InFd, TCSANOW, &Term.StartModes);
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
+int InstallAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    return sigaction(signal, &action, old) == 0 ? 0 : errno;
+}
+
+// The handler for SIGINT: with the break on it is the break request; otherwise an
+// interrupt that does not come from the keyboard ends the program like SIGTERM.
+void (*InterruptHandler())(int) { return Term.Break == BreakMode::On ? OnBreakSignal : OnFatalSignal; }
+
+void UndoHandlers(int installed) {
+    for (int i = installed - 1; i >= 0; --i) sigaction(FatalSignals[i], &Term.OldActions[i], nullptr);
+}
+
+int InstallHandlers() {
+    stack_t stack{};
+    stack.ss_sp = AltStack;
+    stack.ss_size = sizeof AltStack;
+    stack.ss_flags = 0;
+    if (sigaltstack(&stack, &Term.OldAltStack) != 0) return errno;
+    Term.AltStackInstalled = true;
+    for (int i = 0; i < FatalSignalCount; ++i) {
+        int signal = FatalSignals[i];
+        void (*handler)(int) = signal == SIGINT ? InterruptHandler() : OnFatalSignal;
+        int flags = signal == SIGINT ? 0 : SA_ONSTACK;
+        int status = InstallAction(signal, handler, flags, &Term.OldActions[i]);
+        if (status != 0) {
+            UndoHandlers(i);
+            sigaltstack(&Term.OldAltStack, nullptr);
+            Term.AltStackInstalled = false;
+            return status;
+        }
+    }
+    if (Term.UsesScreen) {
+        int status = InstallAction(SIGWINCH, OnResizeSignal, SA_RESTART, &Term.OldWinch);
+        if (status != 0) {
+            UndoHandlers(FatalSignalCount);
+            sigaltstack(&Term.OldAltStack, nullptr);
+            Term.AltStackInstalled = false;
+            return status;
+        }
+    }
+    Term.HandlersInstalled = true;
+    return 0;
+}
+
+void ClosePipe() {
+    for (int& fd : Term.WakePipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+int OpenPipe() {
+    if (pipe(Term.WakePipe) != 0) {
+        int status = errno;
+        Term.WakePipe[0] = Term.WakePipe[1] = -1;
+        return status;
+    }
+    for (int fd : Term.WakePipe) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+            fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+            int status = errno;
+            ClosePipe();
+            return status;
+        }
+    }
+    return 0;
+}
+
+int SetModes(const termios& modes) {
+    while (tcsetattr(Term.InFd, TCSADRAIN, &modes) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+void MakeRawModes() {
+    termios raw = Term.StartModes;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // Output processing stays on, so that line output still ends lines properly.
+    raw.c_oflag |= OPOST;
+    if (Term.Break == BreakMode::On) {
+        // Ctrl-C raises SIGINT, the break request; no other key raises a signal.
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VINTR] = 3;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+        raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    } else {
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // Ctrl-C reads as code 3
+    }
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    Term.RawModes = raw;
+}
+
+extern "C" void RestoreAtProcessExit() { TerminalRestore(); }
+
+void ResetFront() {
+    Term.TookOver = false;
+    Term.FrontValid = false;
+    Term.ClearFirst = false;
+    Term.TermX = 0;
+    Term.TermY = 0;
+    Term.TermAttr = UnknownAttr;
+    Term.FlowAttr = DefaultAttr;
+    Term.CursorHidden = false;
 }
 
 }  // namespace
 
-int TerminalStart(const ConsoleSetup&) {
+// ---- Start and end ------------------------------------------------------------------------------
+
+int TerminalStart(const ConsoleSetup& setup) {
     Term.TestMode = false;
-    Term.Columns = ScreenColumns;
-    Term.Rows = ScreenRows;
+    Term.UsesScreen = setup.UsesScreen;
+    Term.Break = setup.Break;
+    Term.InFd = 0;
+    Term.OutFd = 1;
+    Term.WakePipe[0] = Term.WakePipe[1] = -1;
+    Term.RawActive = false;
+    Term.Suspended = false;
+    Term.Restored = false;
+    Term.OutputFailed = false;
+    Term.BytesSent = 0;
+    ResetFront();
+    RestoreDone = 0;
+    SignalRawActive = 0;
+    BreakFlag = 0;
+    ResizeFlag = 0;
+    Term.InIsTerminal = isatty(Term.InFd) == 1;
+    Term.OutIsTerminal = isatty(Term.OutFd) == 1;
+    const char* colourTerm = std::getenv("COLORTERM");
+    Term.TrueColor = colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 ||
+                                    std::strcmp(colourTerm, "24bit") == 0);
+    ReadTerminalSize();
+
+    if (Term.InIsTerminal) {
+        if (tcgetattr(Term.InFd, &Term.StartModes) != 0) return errno;
+        MakeRawModes();
+    }
+    UpdateSignalRestoreText();
+    int status = OpenPipe();
+    if (status != 0) return status;
+    status = InstallHandlers();
+    if (status != 0) {
+        ClosePipe();
+        return status;
+    }
+    if (Term.InIsTerminal) {
+        status = SetModes(Term.RawModes);
+        if (status != 0) {
+            UndoHandlers(FatalSignalCount);
+            if (Term.UsesScreen) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
+            if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
+            Term.AltStackInstalled = false;
+            Term.HandlersInstalled = false;
+            ClosePipe();
+            return status;
+        }
+        Term.RawActive = true;
+        SignalRawActive = 1;
+    }
+    if (!Term.AtExitRegistered) {
+        // Also an exit that bypasses ExitProgram gives the terminal back.
+        if (std::atexit(RestoreAtProcessExit) == 0) Term.AtExitRegistered = true;
+    }
+    Term.Started = true;
     return 0;
 }
 
-void TerminalRestore() { std::fflush(stdout); }
+void TerminalRestore() {
+    if (Term.Restored || (!Term.Started && !Term.TestMode)) return;
+    Term.Restored = true;
+    SequenceText text{{}, 0};
+    BuildRestoreText(text);
+    Send(text.Bytes, text.Length);
+    Flush();
+    RestoreDone = 1;
+    if (Term.RawActive) {
+        SetModes(Term.StartModes);
+        Term.RawActive = false;
+        SignalRawActive = 0;
+    }
+}
 
 void TerminalStartForTests() {
     Term.TestMode = true;
+    Term.Started = false;
+    Term.UsesScreen = true;
+    Term.Break = BreakMode::Off;
+    Term.Restored = false;
+    Term.Suspended = false;
+    Term.RawActive = false;
+    Term.OutputFailed = false;
     Term.CapturedLength = 0;
     Term.BytesSent = 0;
     Term.Columns = ScreenColumns;
     Term.Rows = ScreenRows;
     Term.TrueColor = false;
+    Term.ResizeForTests = false;
+    ResetFront();
 }
 
-void TerminalPresent() { Screen.Changed = false; }
+// ---- The presenter ---------------------------------------------------------------------------------
 
-void TerminalFlowText(std::string_view cp437, std::uint8_t, bool) {
+void TerminalPresent() {
+    bool resized = false;
+    if (Term.TestMode) {
+        resized = Term.ResizeForTests;
+        Term.ResizeForTests = false;
+    } else if (ResizeFlag) {
+        ResizeFlag = 0;
+        ReadTerminalSize();
+        resized = true;
+    }
+    if (resized && Term.TookOver) Term.ClearFirst = true;
+    if (!Term.UsesScreen || Term.Suspended || !Screen.Cleared) {
+        // Line output and text before the first clear are sent as they are written.
+        Flush();
+        return;
+    }
+    if (!Term.TookOver) {
+        // The first clear takes over the top-left 80 x 25 of the terminal.
+        Send("\x1b[0m\x1b[2J\x1b[H");
+        Term.TookOver = true;
+        Term.FrontValid = false;
+        Term.TermX = 1;
+        Term.TermY = 1;
+        Term.TermAttr = UnknownAttr;
+    } else if (Term.ClearFirst) {
+        // The terminal may show anything now: clear it and paint the whole model.
+        Send("\x1b[0m\x1b[2J");
+        Term.ClearFirst = false;
+        Term.FrontValid = false;
+        Term.TermX = 0;
+        Term.TermY = 0;
+        Term.TermAttr = UnknownAttr;
+    }
+    if (!Screen.Changed && Term.FrontValid) {
+        Flush();
+        return;
+    }
+    int rows = Term.Rows < ScreenRows ? Term.Rows : ScreenRows;
+    int columns = Term.Columns < ScreenColumns ? Term.Columns : ScreenColumns;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            if (Term.FrontValid && SameCell(Term.Front[row - 1][column - 1], Screen.Cells[row - 1][column - 1]))
+                continue;
+            HideCursor();
+            if (Term.TermY == row && Term.TermX > 0 && Term.TermX < column &&
+                CheapToRewrite(row, Term.TermX, column)) {
+                for (int between = Term.TermX; between < column; ++between) SendCell(between, row);
+            } else {
+                MoveTo(column, row);
+            }
+            SendCell(column, row);
+        }
+    }
+    Term.FrontValid = true;
+    if (Screen.CursorX <= columns && Screen.CursorY <= rows) MoveTo(Screen.CursorX, Screen.CursorY);
+    ShowCursor();
+    Screen.Changed = false;
+    if (!Term.TestMode) UpdateSignalRestoreText();
+    Flush();
+}
+
+void TerminalFlowText(std::string_view cp437, std::uint8_t attr, bool lineMode) {
+    if (!lineMode && attr != Term.FlowAttr) {
+        if (attr == DefaultAttr) {
+            Send("\x1b[0m");
+        } else {
+            Term.TermAttr = UnknownAttr;
+            SetColours(attr);
+        }
+        Term.FlowAttr = attr;
+    }
     for (char c : cp437) {
+        if (lineMode && (c == '\n' || c == '\r' || c == '\t')) {
+            Send(&c, 1);
+            continue;
+        }
         char glyph[4];
         int n = Cp437ToUtf8(static_cast<std::uint8_t>(c), glyph);
         Send(glyph, static_cast<std::size_t>(n));
     }
 }
 
-void TerminalFlowLineEnd(bool lineMode) { Send(lineMode ? "\n" : "\r\n", lineMode ? 1 : 2); }
+void TerminalFlowLineEnd(bool lineMode) {
+    if (lineMode)
+        Send("\n");
+    else
+        Send("\r\n");
+}
 
-int TerminalReadInput(std::uint8_t*, std::size_t, int) { return 0; }
-bool TerminalTakeBreak() { return false; }
-bool TerminalInputIsTerminal() { return false; }
+// ---- Key input -----------------------------------------------------------------------------------------
+
+int TerminalReadInput(std::uint8_t* buffer, std::size_t size, int waitMs) {
+    if (Term.TestMode) return 0;
+    for (;;) {
+        if ((BreakFlag && Term.Break == BreakMode::On) || ResizeFlag) return -2;
+        pollfd fds[2] = {{Term.InFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
+        int ready = poll(fds, Term.WakePipe[0] >= 0 ? 2 : 1, waitMs);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return 0;  // the input cannot be waited for: taken as its end
+        }
+        if (ready == 0) return -1;
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (read(Term.WakePipe[0], drain, sizeof drain) > 0) {
+            }
+            continue;
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            ssize_t n = read(Term.InFd, buffer, size);
+            if (n > 0) return static_cast<int>(n);
+            if (n == 0) return 0;
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return 0;  // a terminal that has gone away (EIO) ends the input
+        }
+    }
+}
+
+bool TerminalTakeBreak() {
+    if (!BreakFlag) return false;
+    BreakFlag = 0;
+    return true;
+}
+
+bool TerminalInputIsTerminal() { return Term.RawActive; }
+
+// ---- Child programs --------------------------------------------------------------------------------------
+
+void SuspendTerminal() {
+    if (Term.Suspended || (!Term.Started && !Term.TestMode)) return;
+    if (Term.UsesScreen) {
+        // The child writes at the cursor in the default colours.
+        Send("\x1b[0m\x1b[?25h");
+        Term.TermAttr = UnknownAttr;
+        Term.CursorHidden = false;
+    }
+    Flush();
+    Term.Suspended = true;
+    if (Term.TestMode) return;
+    // Ctrl-C and Ctrl-\ belong to the child now; the program only waits. A caught
+    // signal returns to the default action in the child when it starts.
+    InstallAction(SIGINT, OnSignalDuringRun, 0, nullptr);
+    InstallAction(SIGQUIT, OnSignalDuringRun, 0, nullptr);
+    if (Term.RawActive) {
+        SetModes(Term.StartModes);
+        SignalRawActive = 0;
+    }
+}
+
+void ResumeTerminal() {
+    if (!Term.Suspended) return;
+    Term.Suspended = false;
+    Term.ClearFirst = Term.TookOver;
+    Term.FrontValid = false;
+    Term.TermX = 0;
+    Term.TermY = 0;
+    Term.TermAttr = UnknownAttr;
+    Screen.Changed = true;
+    if (Term.TestMode) return;
+    if (Term.RawActive) {
+        SetModes(Term.RawModes);
+        SignalRawActive = 1;
+    }
+    InstallAction(SIGINT, InterruptHandler(), 0, nullptr);
+    InstallAction(SIGQUIT, OnFatalSignal, SA_ONSTACK, nullptr);
+    ReadTerminalSize();
+}
+
+// ---- Counters and test support ----------------------------------------------------------------------------
 
 unsigned long PresenterBytesSent() { return Term.BytesSent; }
-void SuspendTerminal() {}
-void ResumeTerminal() {}
 
 std::string_view PresenterOutputForTests() { return std::string_view(Term.Captured, Term.CapturedLength); }
+
 void ClearPresenterOutputForTests() { Term.CapturedLength = 0; }
+
 void SetTerminalForTests(int columns, int rows, bool trueColor) {
     Term.Columns = columns;
     Term.Rows = rows;
     Term.TrueColor = trueColor;
 }
+
 void SimulateResizeForTests(int columns, int rows) {
     Term.Columns = columns;
     Term.Rows = rows;
+    Term.ResizeForTests = true;
 }
 
 }  // namespace platform
