@@ -23,6 +23,8 @@ void* AllocateBlock(std::size_t bytes) {
     return std::malloc(bytes ? bytes : 1);
 }
 
+void ReleaseBlock(void* block) { std::free(block); }
+
 void FailNextAllocation(int skip) { Memory.FailAfter = skip < 0 ? 0 : skip; }
 void ClearAllocationFaults() { Memory.FailAfter = -1; }
 

@@ -10,6 +10,10 @@ namespace platform {
 // block cannot be had. Blocks live until the program ends.
 void* AllocateBlock(std::size_t bytes);
 
+// Gives a block back (nullptr is harmless). The program keeps its blocks to the end;
+// a test or fuzz loop that runs the level dumper again frees the earlier run's blocks.
+void ReleaseBlock(void* block);
+
 // Tests: the allocation after skip successful ones fails.
 void FailNextAllocation(int skip = 0);
 void ClearAllocationFaults();

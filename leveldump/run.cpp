@@ -1,0 +1,160 @@
+// The level dumper's run, step by step as the DOS program made it.
+#include "run.h"
+
+#include <cstdio>
+
+#include "console.h"
+#include "dumps.h"
+#include "files.h"
+#include "graphics.h"
+#include "keyboard.h"
+#include "messages.h"
+#include "overview.h"
+#include "wad.h"
+
+namespace leveldump {
+
+const char* const CreditLine = "LUMPLOOK 1.0, the level lump dumper of Hangar Tools\n";
+
+namespace {
+
+// The run's state: the directory stream that stays open through the ten dumps, the
+// name looked up, the view of the overview.
+struct RunState {
+    MessageStreams Streams;
+    WadStream Directory;
+    char LevelName[LevelNameCapacity];
+    MapView View;
+};
+RunState Run{{nullptr, nullptr}, {}, {}, {}};
+
+// Every message and report is on the streams before a wait or the exit.
+void FlushMessages() {
+    std::fflush(Messages().Out);
+    std::fflush(Messages().Err);
+}
+
+[[noreturn]] void EndRun(int status) {
+    FlushMessages();
+    CloseWad(Run.Directory);
+    platform::ExitProgram(status);
+}
+
+void PrintFormatLines(std::FILE* out) {
+    std::fputs("Levels are in the format --->ExMy<---. Where x is episode\n", out);
+    std::fputs("and y is level. Eg. E1M2 is Episode 1 level 2\n", out);
+}
+
+// The dump operations in level lump order: position 1 after the marker is things.
+void RunDump(int position, const LumpEntry& entry) {
+    switch (position) {
+        case 0: DumpThings(entry); break;
+        case 1: DumpLinedefs(entry); break;
+        case 2: DumpSidedefs(entry); break;
+        case 3: DumpVertexes(entry); break;
+        case 4: DumpSegs(entry); break;
+        case 5: DumpSubsectors(entry); break;
+        case 6: DumpNodes(entry); break;
+        case 7: DumpSectors(entry); break;
+        case 8: DumpReject(entry); break;
+        default: DumpBlockmap(entry); break;
+    }
+}
+
+}  // namespace
+
+MessageStreams& Messages() {
+    if (Run.Streams.Out == nullptr) Run.Streams.Out = stdout;
+    if (Run.Streams.Err == nullptr) Run.Streams.Err = stderr;
+    return Run.Streams;
+}
+
+void SetMessageStreams(std::FILE* out, std::FILE* err) {
+    Run.Streams.Out = out;
+    Run.Streams.Err = err;
+}
+
+void RunLumplook(int argc, const char* const* argv) {
+    std::FILE* out = Messages().Out;
+    ReleaseLevelTables();
+    Run.View = StartMapView();
+
+    // 1. The WAD file.
+    const int opened = OpenWad(Run.Directory, WadFileName);
+    if (opened != 0) {
+        std::fprintf(Messages().Err, "%s: %s\n", WadFileName, platform::ErrorText(opened));
+        std::fputs("LUMPLOOK must be in the same directory as a WAD file\n", out);
+        std::fputs("named DOOM.WAD\n", out);
+        EndRun(1);
+    }
+
+    // 2. The header, then the directory. A file too short for a header, or a negative
+    // directory offset, has no directory: the walk below finds nothing.
+    WadHeader header{};
+    if (ReadWadHeader(Run.Directory, header)) SeekWad(Run.Directory, header.DirectoryOffset);
+    else SeekWad(Run.Directory, Run.Directory.Size);
+
+    // 3. The opening lines, before the argument is looked at.
+    std::fputs(CreditLine, out);
+    std::fputs("NOTE: This program will work with the Registered AND \n", out);
+    std::fputs("Un-Registered versions of DOOM\n", out);
+
+    // 4. to 6. The argument and the name test.
+    if (argc < 2) {
+        std::fputs("USAGE:LUMPLOOK <level_name>\n", out);
+        PrintFormatLines(out);
+        EndRun(0);
+    }
+    FormLevelName(argv[1], Run.LevelName);
+    if (!PassesNameTest(Run.LevelName)) {
+        PrintFormatLines(out);
+        EndRun(0);
+    }
+
+    // 7. The directory walk.
+    LumpEntry entry{};
+    if (!FindLevel(Run.Directory, Run.LevelName, entry)) {
+        std::fputs("Cant Find Level", out);
+        EndRun(0);
+    }
+
+    // 8. Found.
+    EnterGraphics();
+    std::fputs(CreditLine, out);
+    std::fprintf(out, "%s:%s\n", WadFileName, Run.LevelName);
+    std::fputs("Making Directory DUMP\n", out);
+    platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
+    FlushMessages();
+
+    // 9. The ten lumps after the marker, by position. An entry the directory no longer
+    // holds is taken as an empty lump.
+    for (int position = 0; position < 10; ++position) {
+        if (!ReadLumpEntry(Run.Directory, entry)) entry = LumpEntry{0, 0, {}};
+        RunDump(position, entry);
+    }
+
+    // 10.
+    CloseWad(Run.Directory);
+    std::fputs("Dump written!\n", out);
+
+    // 11. The overview, saved as a picture before the wait.
+    FitView(Run.View, Level);
+    DrawLinedefs(Run.View, Level);
+    PlotThings(Run.View, Level);
+    const int saved = platform::WritePicturePng("dump/overview.png");
+    if (saved != 0) std::fprintf(Messages().Err, "dump/overview.png: %s\n", platform::ErrorText(saved));
+    FlushMessages();
+    platform::ShowPictureAndWait();
+    LeaveGraphics();
+    EndRun(0);
+}
+
+void AbortWithMessage(const char* text) {
+    std::fprintf(Messages().Out, "Fatal Error:%s\nPress any key to exit\n", text);
+    FlushMessages();
+    platform::ReadKey();
+    LeaveGraphics();
+    EndRun(0);
+}
+
+}  // namespace leveldump

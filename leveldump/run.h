@@ -1,0 +1,21 @@
+// The level dumper's run: the WAD header, the argument and its test, the directory
+// walk to the level, the ten dumps, the overview and the key wait; and the fatal stop.
+#pragma once
+
+namespace leveldump {
+
+// The credit line printed before the NOTE lines and again once the level is found.
+extern const char* const CreditLine;
+
+// Runs the whole program with the command line (argv[0] the program's name) and ends
+// it with platform::ExitProgram: status 1 when DOOM1.WAD cannot be opened, else 0.
+// Works in the current directory (DOOM1.WAD in, dump/ out). Tests call it through
+// platform::RunCatchingExit, with platform::AllowGraphicsWindow(false) and a
+// scripted key for the wait.
+[[noreturn]] void RunLumplook(int argc, const char* const* argv);
+
+// The fatal-error exit of the dumps: "Fatal Error:<text>", "Press any key to exit",
+// a key, the graphics screen left, exit status 0.
+[[noreturn]] void AbortWithMessage(const char* text);
+
+}  // namespace leveldump

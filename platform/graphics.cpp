@@ -1,0 +1,352 @@
+// Graphics: the 640 x 480 16-colour picture in memory, lines and pixels clipped to
+// it, the PNG file, and the SDL2 window where a display exists.
+//
+// SDL2 is loaded with dlopen only when a window is about to be shown: Debian's
+// libSDL2 pulls in some fifty libraries, and linking it would cost every run that
+// never opens a window (no display, tests, the benchmark) their loading time.
+#include "graphics.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files.h"
+#include "internal.h"
+#include "keyboard.h"
+
+#ifdef HANGAR_HAVE_SDL2
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <dlfcn.h>
+#endif
+
+namespace platform {
+namespace {
+
+// The default EGA/VGA palette, colour 0 to 15.
+constexpr std::uint8_t Palette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+struct GraphicsState {
+    std::uint8_t Picture[GraphicsHeight][GraphicsWidth];  // colour index 0..15 per pixel
+    int DrawColour;                                       // 0..15
+    bool WindowAllowed;                                   // false: never a window (tests, fuzzing)
+};
+GraphicsState Graphics{{}, 15, true};
+
+inline void SetPixel(std::int64_t x, std::int64_t y, int colour) {
+    if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+    Graphics.Picture[y][x] = static_cast<std::uint8_t>(colour & 15);
+}
+
+// The step k (0..steps) of a line along its minor axis: round(k * minor / steps),
+// halves rounded up. Both end points come out exact. 128 bits: k and the axis
+// lengths reach 2^32 for 32-bit coordinates.
+inline std::int64_t MinorStep(std::int64_t k, std::int64_t minor, std::int64_t steps) {
+    const __int128 numerator = static_cast<__int128>(2 * k) * minor + steps;
+    return static_cast<std::int64_t>(numerator / (2 * static_cast<__int128>(steps)));
+}
+
+// The range of steps k in 0..steps for which start + direction * k lies in 0..limit-1.
+// False when there is none.
+bool StepsInside(std::int64_t start, int direction, std::int64_t steps, std::int64_t limit, std::int64_t& first,
+                 std::int64_t& last) {
+    std::int64_t lo, hi;
+    if (direction > 0) {
+        lo = -start;                 // start + k >= 0
+        hi = limit - 1 - start;      // start + k <= limit - 1
+    } else {
+        lo = start - (limit - 1);    // start - k <= limit - 1
+        hi = start;                  // start - k >= 0
+    }
+    first = lo > 0 ? lo : 0;
+    last = hi < steps ? hi : steps;
+    return first <= last;
+}
+
+#ifdef HANGAR_HAVE_SDL2
+
+// The SDL2 functions used, looked up in the library loaded at run time.
+struct SdlCalls {
+    void* Library;
+    decltype(&SDL_Init) Init;
+    decltype(&SDL_Quit) Quit;
+    decltype(&SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
+    decltype(&SDL_CreateWindow) CreateWindow;
+    decltype(&SDL_DestroyWindow) DestroyWindow;
+    decltype(&SDL_CreateRenderer) CreateRenderer;
+    decltype(&SDL_DestroyRenderer) DestroyRenderer;
+    decltype(&SDL_CreateTexture) CreateTexture;
+    decltype(&SDL_DestroyTexture) DestroyTexture;
+    decltype(&SDL_UpdateTexture) UpdateTexture;
+    decltype(&SDL_RenderClear) RenderClear;
+    decltype(&SDL_RenderCopy) RenderCopy;
+    decltype(&SDL_RenderPresent) RenderPresent;
+    decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
+};
+
+struct WindowState {
+    SdlCalls Sdl;
+    bool Loaded;  // the library is loaded and every function found
+    bool Started; // SDL_Init(SDL_INIT_VIDEO) succeeded
+    SDL_Window* Window;
+    SDL_Renderer* Renderer;
+    SDL_Texture* Texture;
+};
+WindowState Shown{};
+
+template <typename Function>
+bool Look(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(Shown.Sdl.Library, name));
+    return function != nullptr;
+}
+
+bool LoadSdl() {
+    if (Shown.Loaded) return true;
+    Shown.Sdl.Library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (Shown.Sdl.Library == nullptr) Shown.Sdl.Library = dlopen("libSDL2.so", RTLD_NOW | RTLD_LOCAL);
+    if (Shown.Sdl.Library == nullptr) Shown.Sdl.Library = dlopen("libSDL2-2.0.0.dylib", RTLD_NOW | RTLD_LOCAL);
+    if (Shown.Sdl.Library == nullptr) return false;
+    SdlCalls& s = Shown.Sdl;
+    Shown.Loaded = Look(s.Init, "SDL_Init") && Look(s.Quit, "SDL_Quit") &&
+                   Look(s.GetDesktopDisplayMode, "SDL_GetDesktopDisplayMode") &&
+                   Look(s.CreateWindow, "SDL_CreateWindow") && Look(s.DestroyWindow, "SDL_DestroyWindow") &&
+                   Look(s.CreateRenderer, "SDL_CreateRenderer") && Look(s.DestroyRenderer, "SDL_DestroyRenderer") &&
+                   Look(s.CreateTexture, "SDL_CreateTexture") && Look(s.DestroyTexture, "SDL_DestroyTexture") &&
+                   Look(s.UpdateTexture, "SDL_UpdateTexture") && Look(s.RenderClear, "SDL_RenderClear") &&
+                   Look(s.RenderCopy, "SDL_RenderCopy") && Look(s.RenderPresent, "SDL_RenderPresent") &&
+                   Look(s.WaitEventTimeout, "SDL_WaitEventTimeout");
+    return Shown.Loaded;
+}
+
+bool DisplayThere() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+void CloseWindow() {
+    SdlCalls& s = Shown.Sdl;
+    if (Shown.Texture) s.DestroyTexture(Shown.Texture);
+    if (Shown.Renderer) s.DestroyRenderer(Shown.Renderer);
+    if (Shown.Window) s.DestroyWindow(Shown.Window);
+    Shown.Texture = nullptr;
+    Shown.Renderer = nullptr;
+    Shown.Window = nullptr;
+    if (Shown.Started) s.Quit();
+    Shown.Started = false;
+    GraphicsShutdown = nullptr;
+}
+
+// Opens the window with the picture in it. False when there is no display, no SDL2
+// library or no video driver; the wait is then the terminal's alone.
+bool OpenWindow() {
+    if (!Graphics.WindowAllowed || !DisplayThere() || !LoadSdl()) return false;
+    SdlCalls& s = Shown.Sdl;
+    if (s.Init(SDL_INIT_VIDEO) != 0) return false;
+    Shown.Started = true;
+    GraphicsShutdown = &LeaveGraphicsScreen;
+    // The largest whole factor that keeps the window within nine tenths of the desktop.
+    int factor = 1;
+    SDL_DisplayMode desktop;
+    if (s.GetDesktopDisplayMode(0, &desktop) == 0) {
+        const int byWidth = desktop.w * 9 / 10 / GraphicsWidth, byHeight = desktop.h * 9 / 10 / GraphicsHeight;
+        factor = byWidth < byHeight ? byWidth : byHeight;
+        if (factor < 1) factor = 1;
+    }
+    Shown.Window = s.CreateWindow("LUMPLOOK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GraphicsWidth * factor,
+                                  GraphicsHeight * factor, 0);
+    if (Shown.Window) Shown.Renderer = s.CreateRenderer(Shown.Window, -1, 0);
+    if (Shown.Renderer)
+        Shown.Texture = s.CreateTexture(Shown.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        GraphicsWidth, GraphicsHeight);
+    if (!Shown.Texture) {
+        CloseWindow();
+        return false;
+    }
+    static std::uint32_t pixels[GraphicsHeight][GraphicsWidth];
+    for (int y = 0; y < GraphicsHeight; ++y)
+        for (int x = 0; x < GraphicsWidth; ++x) {
+            const std::uint8_t* rgb = Palette[Graphics.Picture[y][x]];
+            pixels[y][x] = 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        }
+    s.UpdateTexture(Shown.Texture, nullptr, pixels, GraphicsWidth * 4);
+    return true;
+}
+
+void PresentWindow() {
+    SdlCalls& s = Shown.Sdl;
+    s.RenderClear(Shown.Renderer);
+    s.RenderCopy(Shown.Renderer, Shown.Texture, nullptr, nullptr);
+    s.RenderPresent(Shown.Renderer);
+}
+
+// Waits for a key in the window or on the terminal, or the window's close.
+void WaitInWindow() {
+    SdlCalls& s = Shown.Sdl;
+    PresentWindow();
+    for (;;) {
+        SDL_Event event;
+        // A short wait for window events, then a look at the terminal.
+        while (s.WaitEventTimeout(&event, 20) == 1) {
+            if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) return;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+            if (event.type == SDL_WINDOWEVENT) PresentWindow();
+        }
+        if (KeyPressed()) {
+            ReadKey();
+            return;
+        }
+    }
+}
+
+#endif  // HANGAR_HAVE_SDL2
+
+}  // namespace
+
+void EnterGraphicsScreen() {
+    std::memset(Graphics.Picture, 0, sizeof Graphics.Picture);
+    Graphics.DrawColour = 15;
+}
+
+void SetDrawColour(int colour) { Graphics.DrawColour = colour & 15; }
+
+void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    const std::int64_t dx = static_cast<std::int64_t>(x2) - x1, dy = static_cast<std::int64_t>(y2) - y1;
+    const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const int colour = Graphics.DrawColour;
+    if (adx == 0 && ady == 0) {
+        SetPixel(x1, y1, colour);
+        return;
+    }
+    // One pixel per step along the major axis. Only the steps whose major coordinate
+    // is on the picture are visited (at most 640 or 480), so any 32-bit line is cheap.
+    std::int64_t first, last;
+    if (adx >= ady) {
+        if (!StepsInside(x1, sx, adx, GraphicsWidth, first, last)) return;
+        for (std::int64_t k = first; k <= last; ++k) SetPixel(x1 + sx * k, y1 + sy * MinorStep(k, ady, adx), colour);
+    } else {
+        if (!StepsInside(y1, sy, ady, GraphicsHeight, first, last)) return;
+        for (std::int64_t k = first; k <= last; ++k) SetPixel(x1 + sx * MinorStep(k, adx, ady), y1 + sy * k, colour);
+    }
+}
+
+void PutPixel(std::int32_t x, std::int32_t y, int colour) { SetPixel(x, y, colour); }
+
+int PixelAt(std::int32_t x, std::int32_t y) {
+    if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return 0;
+    return Graphics.Picture[y][x];
+}
+
+int WritePicturePng(std::string_view path) {
+    const std::string name(path);
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) return errno != 0 ? errno : ErrorDiskWrite;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        return ENOMEM;
+    }
+    // Two pixels a byte (4-bit palette indices), packed here row by row.
+    static png_byte rows[GraphicsHeight][GraphicsWidth / 2];
+    if (setjmp(png_jmpbuf(png))) {
+        // libpng reports a failed write through this jump.
+        const int code = errno != 0 && errno != ENOSPC ? errno : ErrorDiskWrite;
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return code;
+    }
+    errno = 0;
+    png_init_io(png, file);
+    // Mostly black: the fastest compression already makes the file small.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, GraphicsWidth, GraphicsHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = png_color{Palette[i][0], Palette[i][1], Palette[i][2]};
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < GraphicsHeight; ++y) {
+        for (int x = 0; x < GraphicsWidth; x += 2)
+            rows[y][x / 2] = static_cast<png_byte>((Graphics.Picture[y][x] << 4) | Graphics.Picture[y][x + 1]);
+        png_write_row(png, rows[y]);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    // A full disk shows at the flush or the close at the latest.
+    int code = std::fflush(file) == 0 && std::ferror(file) == 0 ? 0 : (errno != 0 ? errno : ErrorDiskWrite);
+    if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : ErrorDiskWrite;
+    return code == ENOSPC ? ErrorDiskWrite : code;
+}
+
+int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {
+    const std::string name(path);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return errno;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        return ENOMEM;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return ErrorReadPastEnd;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    int code = 0;
+    if (png_get_image_width(png, info) != GraphicsWidth || png_get_image_height(png, info) != GraphicsHeight ||
+        png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+        code = EINVAL;
+    } else {
+        png_set_packing(png);  // one index a byte
+        png_read_update_info(png, info);
+        for (int y = 0; y < GraphicsHeight; ++y) png_read_row(png, pixels[y], nullptr);
+        png_read_end(png, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return code;
+}
+
+void ShowPictureAndWait() {
+#ifdef HANGAR_HAVE_SDL2
+    if (OpenWindow()) {
+        WaitInWindow();
+        return;
+    }
+#endif
+    ReadKey();
+}
+
+void LeaveGraphicsScreen() {
+#ifdef HANGAR_HAVE_SDL2
+    if (Shown.Loaded) CloseWindow();
+#endif
+}
+
+void AllowGraphicsWindow(bool allowed) { Graphics.WindowAllowed = allowed; }
+
+bool GraphicsWindowBuiltIn() {
+#ifdef HANGAR_HAVE_SDL2
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// wadbuild: writes WAD files for the demo, the tests and the fuzz seeds.
+//
+//   wadbuild sample OUT.WAD                  a small made-up level as E1M1
+//   wadbuild pack OUT.WAD [-iwad] NAME[=FILE] ...
+//                                            lumps in the order given; a NAME
+//                                            without =FILE is an empty lump
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "wadbuild.h"
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: wadbuild sample OUT.WAD\n"
+               "       wadbuild pack OUT.WAD [-iwad] NAME[=FILE] ...\n", stderr);
+    return 2;
+}
+
+// Reads a whole file into bytes; false when it cannot be read.
+bool ReadWhole(const char* path, wadbuild::Bytes& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    unsigned char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+int Written(const char* path, const wadbuild::Bytes& bytes) {
+    if (!wadbuild::WriteFile(path, bytes)) {
+        std::perror(path);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const char* out = argv[2];
+    if (std::strcmp(argv[1], "sample") == 0 && argc == 3) return Written(out, wadbuild::SampleWad());
+    if (std::strcmp(argv[1], "pack") != 0) return Usage();
+    wadbuild::Wad wad;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-iwad") == 0) {
+            wad.Identification = "IWAD";
+            continue;
+        }
+        const char* equals = std::strchr(argv[i], '=');
+        wadbuild::Lump lump;
+        lump.Name = equals ? std::string(argv[i], static_cast<std::size_t>(equals - argv[i])) : std::string(argv[i]);
+        if (lump.Name.empty() || lump.Name.size() > 8) {
+            std::fprintf(stderr, "wadbuild: lump name of 1 to 8 characters expected: %s\n", argv[i]);
+            return 2;
+        }
+        if (equals && !ReadWhole(equals + 1, lump.Data)) {
+            std::perror(equals + 1);
+            return 1;
+        }
+        wad.Lumps.push_back(std::move(lump));
+    }
+    return Written(out, wadbuild::Build(wad));
+}
