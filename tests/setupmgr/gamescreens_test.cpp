@@ -337,8 +337,11 @@ TEST_F(GameScreens, SavedGameThatCannotBeReadStopsWithItsCode) {
     // Shorter than the 24 description bytes: the read past the end stops with 100.
     WriteFile("DOOMSAV0.DSG", "SHORT FILE");
     Subject.SaveSlot = 0;
+    int closes = platform::FileOperationCount(platform::FileOperation::Close);
     int status = platform::RunCatchingExit([] { PickSaveSlot(Subject); });
     EXPECT_EQ(status, platform::ErrorReadPastEnd);
+    // The file is closed before the stop.
+    EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::Close), closes + 1);
     EXPECT_TRUE(platform::TerminalRestored());
     EXPECT_NE(std::string(platform::LastStopReport()).find("DOOMSAV0.DSG"), std::string::npos)
         << platform::LastStopReport();
