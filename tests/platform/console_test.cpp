@@ -1,8 +1,11 @@
 // The screen model, line input, program end and the test state of the console.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "internal.h"
@@ -304,6 +307,347 @@ TEST(ConsoleBreak, BreakOffReadsCtrlCAsCode3) {
     });
     EXPECT_EQ(status, NoExitStatus);
     EXPECT_EQ(Row(1), "still here");
+}
+
+// ---- The presenter ------------------------------------------------------------------
+
+// A small terminal that understands what the presenter sends: cursor positioning
+// and moves, CR, BS, SGR colours (16 and 24-bit), clear, cursor visibility, UTF-8
+// text with the wrap that waits at the last column.
+struct VirtualTerminal {
+    int Columns, Rows;
+    struct Cell { char32_t Code; int Fore, Back; };
+    std::vector<Cell> Cells;
+    int X = 0, Y = 0;  // 0-based
+    bool WrapPending = false;
+    int Fore = -1, Back = -1;  // -1: terminal default
+    bool CursorVisible = true;
+    std::string Unknown;  // sequences it did not understand
+
+    VirtualTerminal(int columns, int rows) : Columns(columns), Rows(rows), Cells(columns * rows, Cell{U' ', -1, -1}) {}
+    Cell& At(int column, int row) { return Cells[(row - 1) * Columns + (column - 1)]; }
+
+    static int DosFromAnsi(int ansi) {
+        static const int dos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        return dos[ansi];
+    }
+    static int DosFromRgb(int r, int g, int b) {
+        static const int palette[16][3] = {
+            {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
+            {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+        for (int i = 0; i < 16; ++i)
+            if (palette[i][0] == r && palette[i][1] == g && palette[i][2] == b) return i;
+        return -2;
+    }
+    void Sgr(const std::vector<int>& p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            int v = p[i];
+            if (v == 0) Fore = Back = -1;
+            else if (v >= 30 && v <= 37) Fore = DosFromAnsi(v - 30);
+            else if (v >= 90 && v <= 97) Fore = 8 + DosFromAnsi(v - 90);
+            else if (v >= 40 && v <= 47) Back = DosFromAnsi(v - 40);
+            else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                int c = DosFromRgb(p[i + 2], p[i + 3], p[i + 4]);
+                (v == 38 ? Fore : Back) = c;
+                i += 4;
+            } else Unknown += "SGR" + std::to_string(v) + " ";
+        }
+    }
+    void Put(char32_t code) {
+        if (WrapPending) {
+            X = 0;
+            if (Y == Rows - 1) {
+                Cells.erase(Cells.begin(), Cells.begin() + Columns);
+                Cells.resize(Columns * Rows, Cell{U' ', -1, -1});
+            } else ++Y;
+            WrapPending = false;
+        }
+        Cells[Y * Columns + X] = Cell{code, Fore, Back};
+        if (X == Columns - 1) WrapPending = true; else ++X;
+    }
+    void Feed(std::string_view bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            unsigned char b = bytes[i];
+            if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                size_t j = i + 2;
+                bool privateMode = j < bytes.size() && bytes[j] == '?';
+                if (privateMode) ++j;
+                std::vector<int> p;
+                int cur = -1;
+                while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
+                    if (bytes[j] == ';') { p.push_back(cur < 0 ? 0 : cur); cur = -1; }
+                    else cur = (cur < 0 ? 0 : cur * 10) + (bytes[j] - '0');
+                    ++j;
+                }
+                if (cur >= 0) p.push_back(cur);
+                char f = bytes[j];
+                int n = p.empty() || p[0] == 0 ? 1 : p[0];
+                WrapPending = f == 'm' ? WrapPending : false;
+                if (privateMode && f == 'l' && p == std::vector<int>{25}) CursorVisible = false;
+                else if (privateMode && f == 'h' && p == std::vector<int>{25}) CursorVisible = true;
+                else if (f == 'H') { Y = (p.size() > 0 && p[0] ? p[0] : 1) - 1; X = (p.size() > 1 && p[1] ? p[1] : 1) - 1; }
+                else if (f == 'A') Y -= n;
+                else if (f == 'B') Y += n;
+                else if (f == 'C') X += n;
+                else if (f == 'D') X -= n;
+                else if (f == 'J' && p == std::vector<int>{2}) for (Cell& c : Cells) c = Cell{U' ', Fore, Back};
+                else if (f == 'm') Sgr(p.empty() ? std::vector<int>{0} : p);
+                else Unknown += std::string(bytes.substr(i, j + 1 - i)) + " ";
+                X = std::max(0, std::min(X, Columns - 1));
+                Y = std::max(0, std::min(Y, Rows - 1));
+                i = j + 1;
+                continue;
+            }
+            if (b == '\r') { X = 0; WrapPending = false; ++i; continue; }
+            if (b == '\b') { if (X > 0) --X; WrapPending = false; ++i; continue; }
+            if (b < 0x20) { Unknown += "ctl" + std::to_string(b) + " "; ++i; continue; }
+            char32_t code = b;
+            int length = 1;
+            if (b >= 0xE0) { code = b & 0x0F; length = 3; }
+            else if (b >= 0xC0) { code = b & 0x1F; length = 2; }
+            for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+            Put(code);
+            i += length;
+        }
+    }
+};
+
+// Asserts that the virtual terminal shows the model (as far as it is big enough).
+void ExpectShowsModel(VirtualTerminal& vt) {
+    for (int row = 1; row <= std::min(vt.Rows, ScreenRows); ++row)
+        for (int column = 1; column <= std::min(vt.Columns, ScreenColumns); ++column) {
+            ScreenCell cell = CellAt(column, row);
+            VirtualTerminal::Cell shown = vt.At(column, row);
+            ASSERT_EQ(shown.Code, static_cast<char32_t>(Cp437Unicode[cell.Char])) << column << "," << row;
+            ASSERT_EQ(shown.Fore, cell.Attr & 15) << column << "," << row;
+            ASSERT_EQ(shown.Back, cell.Attr >> 4) << column << "," << row;
+        }
+    if (WhereX() <= vt.Columns && WhereY() <= vt.Rows) {
+        EXPECT_EQ(vt.X + 1, WhereX());
+        EXPECT_EQ(vt.Y + 1, WhereY());
+    }
+    EXPECT_TRUE(vt.CursorVisible);
+    EXPECT_EQ(vt.Unknown, "");
+}
+
+std::string TakeSent() {
+    std::string s(PresenterOutputForTests());
+    ClearPresenterOutputForTests();
+    return s;
+}
+
+class Presenter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartConsoleForTests("TEST", BreakMode::Off);
+        ClearScreen();
+        PresentScreen();
+        ClearPresenterOutputForTests();
+    }
+    std::string Sent() {
+        std::string s(PresenterOutputForTests());
+        ClearPresenterOutputForTests();
+        return s;
+    }
+};
+
+TEST_F(Presenter, OneChangedCellCostsOneMoveAndOneGlyph) {
+    GotoXY(10, 5);
+    WriteChar('X');
+    PresentScreen();
+    EXPECT_EQ(Sent(), "\x1b[?25l\x1b[5;10HX\x1b[?25h");
+    PresentScreen();  // nothing changed: nothing is sent
+    EXPECT_EQ(Sent(), "");
+    GotoXY(1, 1);  // only the cursor moved
+    PresentScreen();
+    EXPECT_EQ(Sent(), "\x1b[H");
+    GotoXY(10, 5);
+    WriteChar('X');  // the same glyph again: only the cursor
+    PresentScreen();
+    EXPECT_EQ(Sent(), "\x1b[5;11H");
+}
+
+TEST_F(Presenter, ColoursAreSentOnlyWhereTheyChangeAndOnlyTheHalfThatChanges) {
+    GotoXY(1, 3);
+    TextColor(14);
+    WriteText("ab");
+    TextColor(7);
+    WriteText("cd");
+    TextBackground(1);
+    WriteText("ef");
+    PresentScreen();
+    EXPECT_EQ(Sent(), "\x1b[?25l\x1b[3H\x1b[93mab\x1b[37mcd\x1b[44mef\x1b[?25h");
+}
+
+TEST_F(Presenter, DosColourNumbersBecomeAnsiNumbers) {
+    const char* fore[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                            "90", "94", "92", "96", "91", "95", "93", "97"};
+    for (int colour = 0; colour < 16; ++colour) {
+        StartConsoleForTests("TEST", BreakMode::Off);
+        TextColor(colour);
+        TextBackground(colour & 7);
+        ClearScreen();
+        PresentScreen();
+        std::string expected = std::string("\x1b[") + fore[colour] + ";4" + fore[colour & 7][1] + "m";
+        EXPECT_NE(Sent().find(expected), std::string::npos) << colour;
+    }
+}
+
+TEST_F(Presenter, TrueColourSendsTheVgaPalette) {
+    SetTerminalForTests(80, 25, true);
+    TextColor(6);
+    TextBackground(1);
+    GotoXY(1, 2);
+    WriteChar('b');
+    TextColor(14);
+    WriteChar('y');
+    PresentScreen();
+    std::string sent = Sent();
+    EXPECT_NE(sent.find("\x1b[38;2;170;85;0;48;2;0;0;170mb"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\x1b[38;2;255;255;85my"), std::string::npos) << sent;
+}
+
+TEST_F(Presenter, MovingAMenuHighlightFitsIn60Bytes) {
+    // A menu in normal colours with the first item highlighted, a prompt below.
+    for (int item = 0; item < 5; ++item) {
+        GotoXY(30, 10 + item);
+        TextColor(item == 0 ? 0 : 7);
+        TextBackground(item == 0 ? 7 : 0);
+        WriteText("1. Item");
+    }
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(30, 20);
+    WriteText("Choice: ");
+    PresentScreen();
+    Sent();
+    // The highlight moves to the second item; the typed key is echoed.
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(30, 10);
+    WriteText("1.");
+    TextColor(0);
+    TextBackground(7);
+    GotoXY(30, 11);
+    WriteText("1.");
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(38, 20);
+    WriteChar('2');
+    unsigned long before = PresenterBytesSent();
+    PresentScreen();
+    EXPECT_LE(PresenterBytesSent() - before, 60u) << Sent();
+}
+
+TEST_F(Presenter, FirstPaintOf25FullRowsInTwoColoursFitsIn3000Bytes) {
+    StartConsoleForTests("TEST", BreakMode::Off);
+    ClearPresenterOutputForTests();
+    ClearScreen();
+    for (int row = 1; row <= 25; ++row) {
+        TextColor(row % 2 ? 15 : 7);
+        TextBackground(row % 2 ? 1 : 0);
+        GotoXY(1, row);
+        for (int column = 0; column < 80; ++column) WriteChar(static_cast<char>('A' + (row + column) % 26));
+    }
+    GotoXY(1, 1);
+    unsigned long before = PresenterBytesSent();
+    PresentScreen();
+    EXPECT_LE(PresenterBytesSent() - before, 3000u);
+    VirtualTerminal vt(80, 25);
+    vt.Feed(Sent());
+    ExpectShowsModel(vt);
+}
+
+// Random screen work, presented now and then: the terminal always shows the model,
+// also when it is smaller than 80 x 25 and after it has grown again.
+TEST(PresenterMirror, TheTerminalShowsTheModelAfterRandomWork) {
+    const struct { int Columns, Rows; bool TrueColor; } terminals[] = {
+        {80, 25, false}, {100, 30, false}, {80, 25, true}, {40, 12, false}};
+    for (const auto& t : terminals) {
+        StartConsoleForTests("TEST", BreakMode::Off);
+        SetTerminalForTests(t.Columns, t.Rows, t.TrueColor);
+        VirtualTerminal vt(t.Columns, t.Rows);
+        std::mt19937 random(t.Columns * 7 + t.TrueColor);
+        ClearScreen();
+        for (int step = 0; step < 400; ++step) {
+            switch (random() % 6) {
+                case 0: GotoXY(1 + random() % 80, 1 + random() % 25); break;
+                case 1: TextColor(random() % 16); break;
+                case 2: TextBackground(random() % 8); break;
+                case 3: {
+                    char text[12];
+                    for (char& c : text) c = static_cast<char>(random() % 256);
+                    WriteText(std::string_view(text, 1 + random() % 12));
+                    break;
+                }
+                case 4: WriteLineEnd(); break;
+                case 5: if (random() % 20 == 0) ClearScreen(); break;
+            }
+            if (step % 7 == 0) {
+                PresentScreen();
+                vt.Feed(TakeSent());
+                ASSERT_NO_FATAL_FAILURE(ExpectShowsModel(vt)) << t.Columns << "x" << t.Rows << " step " << step;
+            }
+        }
+        if (t.Columns < 80) {
+            // The terminal grows: everything is painted again.
+            SimulateResizeForTests(80, 25);
+            VirtualTerminal grown(80, 25);
+            PresentScreen();
+            grown.Feed(TakeSent());
+            ExpectShowsModel(grown);
+        }
+    }
+}
+
+TEST(PresenterFlow, TextBeforeTheFirstClearFlowsThenTheClearTakesOver) {
+    StartConsoleForTests("TEST", BreakMode::Off);
+    ClearPresenterOutputForTests();
+    WriteText("Loading \x81");
+    WriteLineEnd();
+    TextColor(12);
+    WriteText("!");
+    PresentScreen();
+    EXPECT_EQ(std::string(PresenterOutputForTests()), "Loading \u00FC\r\n\x1b[91;40m!");
+    ClearPresenterOutputForTests();
+    TextColor(7);
+    ClearScreen();
+    PresentScreen();
+    std::string sent(PresenterOutputForTests());
+    EXPECT_EQ(sent.rfind("\x1b[0m\x1b[2J\x1b[H", 0), 0u) << sent;
+}
+
+TEST(PresenterEnd, ExitLeavesTheCursorBelowTheLastShownLine) {
+    StartConsoleForTests("TEST", BreakMode::Off);
+    ClearScreen();
+    GotoXY(1, 20);
+    WriteText("status line");
+    GotoXY(1, 3);
+    WriteText("Bye.");
+    WriteLineEnd();
+    ClearPresenterOutputForTests();
+    EXPECT_EQ(RunCatchingExit([] { ExitProgram(0); }), 0);
+    std::string sent(PresenterOutputForTests());
+    const std::string tail = "\x1b[0m\x1b[21H\x1b[?25h";
+    ASSERT_GE(sent.size(), tail.size());
+    EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail) << sent;
+}
+
+TEST(PresenterEnd, AfterAChildRunTheTerminalIsClearedAndPaintedAgain) {
+    StartConsoleForTests("TEST", BreakMode::Off);
+    ClearScreen();
+    WriteText("menu");
+    PresentScreen();
+    SuspendTerminal();
+    ResumeTerminal();
+    ClearPresenterOutputForTests();
+    PresentScreen();
+    std::string sent(PresenterOutputForTests());
+    EXPECT_EQ(sent.rfind("\x1b[0m\x1b[2J", 0), 0u) << sent;
+    VirtualTerminal vt(80, 25);
+    vt.Feed(sent);
+    ExpectShowsModel(vt);
 }
 
 }  // namespace
