@@ -9,7 +9,7 @@
 
 constexpr int WadTableSize = 999;  // the most the 3-digit entry can choose
 constexpr int WadsPerPage = 15;
-// The longest name part listed: "doom -file " (11), the name and ".wad" (4) must
+// The longest name part listed: "doom -file " (11), the name and its extension (4) must
 // fit the batch line of 255 characters, or the line would name another file.
 constexpr int LongestWadName = 255 - 11 - 4;
 
