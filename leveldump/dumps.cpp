@@ -195,9 +195,12 @@ void DumpBlockmap(LumpEntry entry) {
                   "collision with walls but I dont know how it works\n");
 
     // The lump held whole: room for its words, and for one more word when an odd
-    // size makes the last read take a byte from behind the lump.
+    // size makes the last read take a byte from behind the lump. Behind the words, in
+    // the same block, each word's "%4X," text: block lists overlap and are printed
+    // many times over, so each is formatted once and copied.
+    const std::size_t wordRoom = static_cast<std::size_t>(held) / 2 + 1;
     BlockmapWords.Count = 0;
-    BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(static_cast<std::size_t>(held) + 2));
+    BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(wordRoom * (2 + ListWordChars)));
     if (BlockmapWords.Words == nullptr) AbortDump(Work);
     if (held > 0) {
         const std::int64_t end = static_cast<std::int64_t>(entry.LumpOffset) + entry.LumpSize;
@@ -208,6 +211,9 @@ void DumpBlockmap(LumpEntry entry) {
 
     const std::uint16_t* w = BlockmapWords.Words;
     const std::uint32_t count = BlockmapWords.Count;
+    char* text = reinterpret_cast<char*>(BlockmapWords.Words + wordRoom);
+    for (std::uint32_t j = 0; j < count; ++j) FormatListWord(text + j * ListWordChars, w[j]);
+
     if (count >= 4) WriteDump(Work.File, "%4X,%4X,%4X,%4X\n", w[0], w[1], w[2], w[3]);
     if (count >= 5) {
         // Block i's list runs from word (word i) up to the start of the next block's
@@ -217,12 +223,19 @@ void DumpBlockmap(LumpEntry entry) {
         int block = 0;
         for (std::uint32_t i = 4; i < firstList && i < count; ++i) {
             WriteDump(Work.File, "%4d: ", block++);
-            const bool last = i + 1 == firstList;
-            const std::uint32_t listEnd = last ? count : (i + 1 < count ? w[i + 1] : count);
-            for (std::uint32_t j = w[i]; j < listEnd && j < count; ++j) {
-                WriteDump(Work.File, "%4X,", w[j]);
-                if (last && w[j] == 0xFFFF) break;
+            const std::uint32_t start = w[i];
+            std::uint32_t stop = count;
+            if (i + 1 == firstList) {
+                for (std::uint32_t j = start; j < count; ++j)
+                    if (w[j] == 0xFFFF) {
+                        stop = j + 1;
+                        break;
+                    }
+            } else if (i + 1 < count && w[i + 1] < count) {
+                stop = w[i + 1];
             }
+            if (start < stop) WriteDumpBytes(Work.File, text + std::size_t{start} * ListWordChars,
+                                             std::size_t{stop - start} * ListWordChars);
             WriteDumpText(Work.File, "\n");
         }
     }

@@ -11,46 +11,57 @@ namespace {
 
 // Output cursor over a fixed buffer; bytes past its end are dropped.
 struct TextOut {
-    char* Out;
-    std::size_t Capacity;
-    std::size_t Used;
+    char* At;
+    char* End;
 };
 
-void Put(TextOut& text, char c) {
-    if (text.Used < text.Capacity) text.Out[text.Used] = c;
-    ++text.Used;
+inline void Put(TextOut& text, char c) {
+    if (text.At < text.End) *text.At++ = c;
 }
 
-// Puts digits (most significant first, count of them) with sign, padding and width.
-void PutField(TextOut& text, const char* digits, std::size_t count, bool negative, bool leftAlign, bool zeroPad,
+inline void PutRun(TextOut& text, const char* bytes, std::size_t count) {
+    const std::size_t room = static_cast<std::size_t>(text.End - text.At);
+    if (count > room) count = room;
+    // The runs are a few characters: a plain loop beats a call to memcpy.
+    for (std::size_t i = 0; i < count; ++i) text.At[i] = bytes[i];
+    text.At += count;
+}
+
+inline void PutPad(TextOut& text, char c, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Put(text, c);
+}
+
+// Puts a field of count characters (after an optional minus sign) padded to width.
+inline void PutField(TextOut& text, const char* chars, std::size_t count, bool negative, bool leftAlign, bool zeroPad,
               std::size_t width) {
     const std::size_t length = count + (negative ? 1 : 0);
     const std::size_t pad = width > length ? width - length : 0;
-    if (!leftAlign && !zeroPad)
-        for (std::size_t i = 0; i < pad; ++i) Put(text, ' ');
+    if (!leftAlign && !zeroPad) PutPad(text, ' ', pad);
     if (negative) Put(text, '-');
-    if (!leftAlign && zeroPad)
-        for (std::size_t i = 0; i < pad; ++i) Put(text, '0');
-    for (std::size_t i = 0; i < count; ++i) Put(text, digits[i]);
-    if (leftAlign)
-        for (std::size_t i = 0; i < pad; ++i) Put(text, ' ');
+    if (!leftAlign && zeroPad) PutPad(text, '0', pad);
+    PutRun(text, chars, count);
+    if (leftAlign) PutPad(text, ' ', pad);
 }
 
 std::size_t FormatList(char* out, std::size_t capacity, const char* format, va_list args) {
-    TextOut text{out, capacity, 0};
-    for (const char* f = format; *f != '\0'; ++f) {
+    TextOut text{out, out + capacity};
+    const char* f = format;
+    while (*f != '\0') {
+        // The literal run up to the next conversion or line end.
+        const char* run = f;
+        while (*f != '\0' && *f != '%' && *f != '\n') ++f;
+        PutRun(text, run, static_cast<std::size_t>(f - run));
+        if (*f == '\0') break;
         if (*f == '\n') {
             Put(text, '\r');
             Put(text, '\n');
+            ++f;
             continue;
         }
-        if (*f != '%') {
-            Put(text, *f);
-            continue;
-        }
-        ++f;
+        ++f;  // the '%'
         if (*f == '%') {
             Put(text, '%');
+            ++f;
             continue;
         }
         bool leftAlign = false, zeroPad = false;
@@ -61,27 +72,26 @@ std::size_t FormatList(char* out, std::size_t capacity, const char* format, va_l
         }
         std::size_t width = 0;
         while (*f >= '0' && *f <= '9') width = width * 10 + static_cast<std::size_t>(*f++ - '0');
+        // Digits are made from the right end of the buffer leftward.
         char digits[16];
-        std::size_t count = 0;
-        char reversed[16];
+        char* first = digits + sizeof digits;
         if (*f == 'd') {
             const int value = va_arg(args, int);
-            const bool negative = value < 0;
-            unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+            unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
             do {
-                reversed[count++] = static_cast<char>('0' + magnitude % 10);
+                *--first = static_cast<char>('0' + magnitude % 10);
                 magnitude /= 10;
             } while (magnitude != 0);
-            for (std::size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-            PutField(text, digits, count, negative, leftAlign, zeroPad, width);
+            PutField(text, first, static_cast<std::size_t>(digits + sizeof digits - first), value < 0, leftAlign,
+                     zeroPad, width);
         } else if (*f == 'X') {
             unsigned value = va_arg(args, unsigned);
             do {
-                reversed[count++] = "0123456789ABCDEF"[value & 15u];
+                *--first = "0123456789ABCDEF"[value & 15u];
                 value >>= 4;
             } while (value != 0);
-            for (std::size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-            PutField(text, digits, count, false, leftAlign, zeroPad, width);
+            PutField(text, first, static_cast<std::size_t>(digits + sizeof digits - first), false, leftAlign, zeroPad,
+                     width);
         } else if (*f == 's') {
             const char* s = va_arg(args, const char*);
             PutField(text, s, std::strlen(s), false, leftAlign, false, width);
@@ -89,8 +99,9 @@ std::size_t FormatList(char* out, std::size_t capacity, const char* format, va_l
             // Not a conversion of the dump lines: the format ends here.
             break;
         }
+        ++f;
     }
-    return text.Used < capacity ? text.Used : capacity;
+    return static_cast<std::size_t>(text.At - out);
 }
 
 void ReportDumpFailure(DumpFile& dump, int code) {
@@ -148,6 +159,29 @@ void WriteDumpText(DumpFile& dump, const char* text) {
         if (*text == '\n') dump.Buffer[dump.Used++] = '\r';
         dump.Buffer[dump.Used++] = *text;
     }
+}
+
+void WriteDumpBytes(DumpFile& dump, const char* bytes, std::size_t count) {
+    while (count > 0 && dump.IsOpen) {
+        if (dump.Used == sizeof dump.Buffer) Flush(dump);
+        std::size_t take = sizeof dump.Buffer - dump.Used;
+        if (take > count) take = count;
+        std::memcpy(dump.Buffer + dump.Used, bytes, take);
+        dump.Used += take;
+        bytes += take;
+        count -= take;
+    }
+}
+
+void FormatListWord(char* out, std::uint16_t word) {
+    // Four characters, right-aligned hexadecimal digits (a word has at most four), then the comma.
+    out[4] = ',';
+    int at = 3;
+    do {
+        out[at--] = "0123456789ABCDEF"[word & 15u];
+        word = static_cast<std::uint16_t>(word >> 4);
+    } while (word != 0);
+    while (at >= 0) out[at--] = ' ';
 }
 
 void CloseDump(DumpFile& dump) {

@@ -33,6 +33,11 @@ void CreateDump(DumpFile& dump, const char* name);
 void WriteDump(DumpFile& dump, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Appends a fixed text; each \n becomes CR LF.
 void WriteDumpText(DumpFile& dump, const char* text);
+// Appends bytes as they are (no line ends among them).
+void WriteDumpBytes(DumpFile& dump, const char* bytes, std::size_t count);
+// Formats a blockmap list word as "%4X," prints it: ListWordChars characters at out.
+constexpr std::size_t ListWordChars = 5;
+void FormatListWord(char* out, std::uint16_t word);
 // Writes what is buffered and closes the file.
 void CloseDump(DumpFile& dump);
 
