@@ -159,14 +159,27 @@ void DecodeRaw(bool decide) {
     while (Keys.RawCount > 0 && Keys.ReadyCount <= static_cast<int>(sizeof(Keys.Ready)) - 2) {
         KeyDecodeResult r = DecodeKey(Keys.Raw, Keys.RawCount, !decide && !Keys.InputEnded);
         if (r.Consumed == 0) return;
+        bool isBreak = r.CodeCount == 1 && r.Codes[0] == 3 && CurrentSetup().Break == BreakMode::On;
+        // Ctrl-C as a byte (input that is not a terminal) is a break once the keys
+        // before it have been read.
+        if (isBreak && Keys.ReadyCount > 0) return;
         Keys.RawCount -= static_cast<std::size_t>(r.Consumed);
         std::memmove(Keys.Raw, Keys.Raw + r.Consumed, Keys.RawCount);
-        if (r.CodeCount == 1 && r.Codes[0] == 3 && CurrentSetup().Break == BreakMode::On) {
-            NoteBreakRequest();  // Ctrl-C as a byte (input that is not a terminal)
-            continue;
+        if (isBreak) {
+            NoteBreakRequest();
+            return;
         }
         for (int i = 0; i < r.CodeCount; ++i) PushReady(r.Codes[i]);
     }
+}
+
+// Decodes bytes left behind by an earlier decode (keys read after a break byte);
+// true when that made progress.
+bool DecodeWaiting() {
+    std::size_t before = Keys.RawCount;
+    if (before == 0) return false;
+    DecodeRaw(Keys.InputEnded);
+    return Keys.RawCount != before;
 }
 
 // One read from the terminal (waiting up to waitMs, < 0 without limit), decoded.
@@ -226,6 +239,7 @@ std::uint8_t ReadKey() {
     for (;;) {
         ActOnPendingBreak();
         if (Keys.ReadyCount > 0) return PopReady();
+        if (DecodeWaiting()) continue;
         if (Keys.InputEnded) return EndOfInputKey();
         PresentScreen();
         Pump(-1);
@@ -242,7 +256,7 @@ bool KeyPressed() {
         }
         return false;
     }
-    if (Keys.ReadyCount > 0) return true;
+    if (Keys.ReadyCount > 0 || DecodeWaiting()) return Keys.ReadyCount > 0;
     PresentScreen();
     Pump(0);
     if (Keys.ReadyCount == 0 && Keys.RawCount > 0) Pump(LoneEscapeDelayMs);

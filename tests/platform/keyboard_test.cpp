@@ -1,8 +1,16 @@
 // Key decoding: terminal bytes to DOS key codes and scan codes.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "console.h"
 #include "keyboard.h"
 
 using namespace platform;
@@ -110,6 +118,105 @@ TEST(DecodeKey, PrefixesOfKnownKeysWait) {
                 EXPECT_EQ(decided.CodeCount, 0) << c.Name << " prefix " << n;
         }
     }
+}
+
+// ---- Keys from standard input that is not a terminal ----------------------------------
+// These run the real start in a child process (gtest death tests): standard input
+// is a pipe, standard output goes to standard error so the output can be matched.
+
+int InputPipe[2];
+
+void StartWithPipedInput(std::string_view bytes, bool closeInput, BreakMode mode, EndOfInput end) {
+    if (pipe(InputPipe) != 0) _exit(90);
+    if (dup2(InputPipe[0], 0) < 0 || dup2(2, 1) < 0) _exit(91);
+    if (write(InputPipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(92);
+    if (closeInput) close(InputPipe[1]);
+    StartConsole(ConsoleSetup{"KEYS", mode, end, true});
+}
+
+void ReadAndReportForever() {
+    for (;;) {
+        int code = ReadKey();
+        std::fprintf(stderr, "<%d>", code);
+    }
+}
+
+TEST(PipedKeys, SameDecodingAndTheEndOfInputExits255) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("\x1b[Aq\xc3\xa4\x1b[1;5B\r", true, BreakMode::Off, EndOfInput::Exit255);
+            ReadAndReportForever();
+        },
+        ::testing::ExitedWithCode(255), "<0><72><113><132><13>\x1b\\[0m");
+}
+
+TEST(PipedKeys, EndOfInputActsAsEnterForTheLineProgram) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("", true, BreakMode::Off, EndOfInput::ActsAsKey);
+            if (!KeyPressed()) _exit(1);
+            if (ReadKey() != 13 || ReadKey() != 13) _exit(2);
+            ExitProgram(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(PipedKeys, LoneEscapeIsTheEscKeyAfterAShortWait) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("", false, BreakMode::Off, EndOfInput::Exit255);
+            if (KeyPressed()) _exit(1);
+            if (write(InputPipe[1], "\x1b", 1) != 1) _exit(2);
+            auto start = std::chrono::steady_clock::now();
+            int code = ReadKey();  // the pipe stays open: only the delay decides
+            auto waited = std::chrono::steady_clock::now() - start;
+            if (code != 27) _exit(3);
+            if (waited < std::chrono::milliseconds(20) || waited > std::chrono::milliseconds(1000)) _exit(4);
+            ExitProgram(6);
+        },
+        ::testing::ExitedWithCode(6), "");
+}
+
+TEST(PipedKeys, CtrlCByteIsABreakWithTheBreakOnAndCode3WithItOff) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("a\x03" "b", true, BreakMode::On, EndOfInput::Exit255);
+            ReadAndReportForever();
+        },
+        ::testing::ExitedWithCode(255), "<97>\\^C\r\n");
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("a\x03" "b", true, BreakMode::Off, EndOfInput::Exit255);
+            ReadAndReportForever();
+        },
+        ::testing::ExitedWithCode(255), "<97><3><98>\x1b\\[0m");
+}
+
+TEST(PipedKeys, BreakSignalWakesAWaitingKeyRead) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("", false, BreakMode::On, EndOfInput::Exit255);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                kill(getpid(), SIGINT);
+            }).detach();
+            ReadKey();
+            _exit(1);
+        },
+        ::testing::ExitedWithCode(255), "\\^C\r\n");
+}
+
+TEST(PipedKeys, FatalSignalRestoresAndDiesOfTheSignal) {
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput("", false, BreakMode::Off, EndOfInput::Exit255);
+            ClearScreen();
+            WriteText("shown");
+            PresentScreen();
+            raise(SIGTERM);
+            _exit(1);
+        },
+        ::testing::KilledBySignal(SIGTERM), "shown.*\x1b\\[0m\x1b\\[2H\x1b\\[\\?25h$");
 }
 
 }  // namespace
