@@ -453,6 +453,21 @@ std::string Display(Session& session, const char* format) {
                                          << CaptureForMessage(session);
 }
 
+::testing::AssertionResult WaitForRow(Session& session, int row, std::string_view text,
+                                      int timeoutMs) {
+    auto deadline = DeadlineAfter(timeoutMs);
+    for (;;) {
+        TermScreen screen;
+        if (Capture(session, screen) && RowText(screen, row) == text)
+            return ::testing::AssertionSuccess();
+        if (Clock::now() >= deadline) break;
+        Pause();
+    }
+    return ::testing::AssertionFailure() << "row " << row << " did not read \"" << text
+                                         << "\" within " << timeoutMs << " ms; the screen:\n"
+                                         << CaptureForMessage(session);
+}
+
 ::testing::AssertionResult WaitForNoText(Session& session, std::string_view text, int timeoutMs) {
     auto deadline = DeadlineAfter(timeoutMs);
     bool captured = false;

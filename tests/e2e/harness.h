@@ -90,6 +90,9 @@ constexpr int DefaultTimeoutMs = 10000;
 // Waits until a row of the pane holds text (UTF-8). The failure shows the screen.
 ::testing::AssertionResult WaitForText(Session& session, std::string_view text,
                                        int timeoutMs = DefaultTimeoutMs);
+// Waits until row (1-based) reads exactly text, trailing blanks not counted.
+::testing::AssertionResult WaitForRow(Session& session, int row, std::string_view text,
+                                      int timeoutMs = DefaultTimeoutMs);
 // Waits until no row of the pane holds text.
 ::testing::AssertionResult WaitForNoText(Session& session, std::string_view text,
                                          int timeoutMs = DefaultTimeoutMs);
