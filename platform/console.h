@@ -40,8 +40,10 @@ struct ConsoleSetup {
 
 // Called once by a program's main before anything is shown. Records the terminal's
 // modes, installs the restore for every end (normal end, error stop, break, end of
-// input, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT) and the resize repaint, and puts
-// the keyboard into raw mode when standard input is a terminal.
+// input, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE,
+// and SIGINT when the break is off) and the resize repaint, and puts the keyboard
+// into raw mode when standard input is a terminal. A start that fails half-way is
+// undone, reported on standard error, and the program ends with the error code.
 void StartConsole(const ConsoleSetup& setup);
 
 // Ends the program: presents the model, restores the terminal (start modes, default
