@@ -207,6 +207,28 @@ TEST_F(QuomelTest, ChangedGameTypeIsSavedWithS) {
     EXPECT_EQ(::Setup.CurrentSlot, 2);
 }
 
+TEST_F(QuomelTest, GarbageRecordsAreShownWithoutACrash) {
+    std::string store(2840, '\0');
+    unsigned value = 12345;
+    for (char& byte : store) {
+        value = value * 1103515245u + 12345u;
+        byte = static_cast<char>(value >> 16);
+    }
+    store[0] = static_cast<char>(0xC8);  // a length byte far above the 35 of the description
+    WriteWholeFile("QUOMEL.CFG", store);
+    // Through both menus and the slot list, back at the main menu.
+    platform::ScriptKeys("1q2ql" + KeyDown + "q");
+    const ScreenSnapshot shot = RunUntilKeysRunOut(RunQuomel);
+    ASSERT_EQ(shot.Ending, ScreenSnapshot::KeysRanOut);
+    EXPECT_EQ(shot.Row(1), MainTitle);
+    const std::string name = store.substr(1, 35);
+    std::string shown;
+    for (int column = 29; column < 29 + 35; ++column) shown += shot.Char(column, 3);
+    EXPECT_EQ(shown, name);  // every byte one glyph, cut to the capacity
+    EXPECT_EQ(shot.Row(16), "Choose: 1");
+    EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), store);
+}
+
 TEST_F(QuomelTest, LoadOfAShortStoreStops) {
     WriteWholeFile("QUOMEL.CFG", StoreWithNames().substr(0, 5 * 142));
     platform::ScriptKeys("l");
