@@ -229,6 +229,16 @@ TEST_F(QuomelTest, GarbageRecordsAreShownWithoutACrash) {
     EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), store);
 }
 
+TEST_F(QuomelTest, EndOfInputEndsAtOnceAndSavesNothing) {
+    const std::string store = StoreWithNames();
+    WriteWholeFile("QUOMEL.CFG", store);
+    platform::ScriptKeys("1g");  // an edit, then the input ends in the game menu
+    platform::ScriptEndOfInput();
+    EXPECT_EQ(platform::RunCatchingExit(RunQuomel), 255);
+    EXPECT_TRUE(platform::TerminalRestored());
+    EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), store);
+}
+
 TEST_F(QuomelTest, LoadOfAShortStoreStops) {
     WriteWholeFile("QUOMEL.CFG", StoreWithNames().substr(0, 5 * 142));
     platform::ScriptKeys("l");
