@@ -190,9 +190,6 @@ void DumpReject(LumpEntry) {
 void DumpBlockmap(LumpEntry entry) {
     const std::int64_t held = OpenLump(Work.Stream, entry);
     CreateDump(Work.File, "blockm.lev");
-    WriteDumpText(Work.File,
-                  "This puppy is really wierd. It has something to do with\n"
-                  "collision with walls but I dont know how it works\n");
 
     // The lump held whole: room for its words, and for one more word when an odd
     // size makes the last read take a byte from behind the lump. Behind the words, in
@@ -201,7 +198,10 @@ void DumpBlockmap(LumpEntry entry) {
     const std::size_t wordRoom = static_cast<std::size_t>(held) / 2 + 1;
     BlockmapWords.Count = 0;
     BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(wordRoom * (2 + ListWordChars)));
-    if (BlockmapWords.Words == nullptr) AbortDump(Work);
+    if (BlockmapWords.Words == nullptr) AbortDump(Work);  // like the record dumps: the file stays empty
+    WriteDumpText(Work.File,
+                  "This puppy is really wierd. It has something to do with\n"
+                  "collision with walls but I dont know how it works\n");
     if (held > 0) {
         const std::int64_t end = static_cast<std::int64_t>(entry.LumpOffset) + entry.LumpSize;
         std::uint8_t word[2];

@@ -1,0 +1,293 @@
+// The ten dump files: comment lines, record formats, CR LF, the tables' counts, the
+// blockmap lines, lumps cut by the end of the file, dump files that cannot be made.
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "dumptext.h"
+#include "lumplook_fixture.h"
+
+namespace lumplooktest {
+namespace {
+
+using leveldump::RecordLump;
+
+// A level whose records hit the format cases: signed and unsigned words, widths
+// exceeded, hexadecimal in upper case, names of 8 characters and empty ones.
+wadbuild::Level FormatLevel() {
+    wadbuild::Level l;
+    wadbuild::AddThing(l.Things, 1056, -3200, 90, 1, 7);
+    wadbuild::AddThing(l.Things, -32768, 32767, 359, 3004, 0xFFFF);
+    wadbuild::AddLinedef(l.Linedefs, 0, 1, 1, 0, 0, 0, 0xFFFF);
+    wadbuild::AddLinedef(l.Linedefs, 1, 2, 28, 97, 5, 1, 2);
+    wadbuild::AddLinedef(l.Linedefs, 2, 0, 256, 123, -1, 12, 12345);
+    wadbuild::AddSidedef(l.Sidedefs, 0, 0, "-", "STARTAN3", "DOOR1", 0);
+    wadbuild::AddSidedef(l.Sidedefs, 0xFFF0, -8, "BIGDOOR2", "SW1COMP", "", 3);
+    wadbuild::AddVertex(l.Vertexes, -96, -32);
+    wadbuild::AddVertex(l.Vertexes, 1024, 0);
+    wadbuild::AddVertex(l.Vertexes, 12345, -2000);
+    wadbuild::AddSeg(l.Segs, 1, 2, 0xC000, 7, 1, -5);
+    wadbuild::AddSubsector(l.Subsectors, 4, 10);
+    wadbuild::AddNode(l.Nodes, {64, -64, 0, 0xFF80, 1, 2, 3, 4, -5, -6, 7, 8, 0x8001, 0x000A});
+    wadbuild::AddSector(l.Sectors, -24, 264, "FLOOR4_8", "F_SKY1", 255, 9, 12);
+    l.Reject = {0xFF, 0x00, 0x12};
+    // Two blocks: lists at words 6 and 9; a word behind the last list's FFFF.
+    for (int w : {-128, 64, 2, 1, 6, 9, 0, 1, 0xFFFF, 0, 0, 2, 0xFFFF, 0x1234}) wadbuild::Put16(l.Blockmap, w);
+    return l;
+}
+
+TEST_F(LumplookTest, EveryDumpFileHoldsTheExactLines) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", FormatLevel());
+    PutWad(wadbuild::Build(wad));
+    ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
+    struct Expected {
+        const char* Name;
+        const char* Text;
+    };
+    const Expected files[] = {
+        {"things.lev",
+         "OPT=OPTION\r\n"
+         "00000:  X: 1056  Y:-3200  ANGLE: 90  TYPE:   1  OPT:  7 \r\n"
+         "00001:  X:-32768  Y:32767  ANGLE:359  TYPE:3004  OPT: -1 \r\n"},
+        {"linedefs.lev",
+         "SPCL=SPECIAL\r\n"
+         "PSDB=Pointer to sidedef for the bottom\r\n"
+         "PSDT=Pointer to sidedef for the TOP\r\n"
+         "00000:\t A:   0 B:   1 FLAGS: 1 SPCL: 0 TAG: 0 PSDB:   0 PSDT:  -1 \r\n"
+         "00001:\t A:   1 B:   2 FLAGS:1C SPCL:97 TAG: 5 PSDB:   1 PSDT:   2 \r\n"
+         "00002:\t A:   2 B:   0 FLAGS:100 SPCL:123 TAG:-1 PSDB:  12 PSDT:12345 \r\n"},
+        {"sidedefs.lev",
+         "TINT=color remaping\r\n"
+         "NAME1-3=texture for bottom middle and top respectivly\r\n"
+         "?\?=Beats the hell outa me. Do you know?\r\n"
+         "00000: FLAGS: 0 TINT:  0 NAME1:-        NAME2:STARTAN3 NAME3:DOOR1    ??:0\r\n"
+         "00001: FLAGS:FFF0 TINT: -8 NAME1:BIGDOOR2 NAME2:SW1COMP  NAME3:         ??:3\r\n"},
+        {"vertexes.lev",
+         "00000:\t X: -96 Y: -32  \r\n"
+         "00001:\t X:1024 Y:   0  \r\n"
+         "00002:\t X:12345 Y:-2000  \r\n"},
+        {"segs.lev",
+         "?\?=Beats the hell outa me. Do you know?\r\n"
+         "LPTR=pointer to the accociated linedef\r\n"
+         "00000:\t A:   1 B:   2 ??:C000 FLIP:   1 LPTR:   7 ??:  -5 \r\n"},
+        {"ssector.lev", "00000:\t SIDES:   4 START:  10 \r\n"},
+        {"nodes.lev",
+         "NODES are still pretty much a mystery\r\n"
+         "The last 2 numbers point to sectors\r\n"
+         "00000:\t X:  64 Y: -64 ??:   0 ??:FF80\r\n"
+         "        [1,2,3,4,-5,-6,7,8] ??:8001 ??:   A  \r\n"},
+        {"sectors.lev",
+         "FH=floor height CH=ceiling height\r\n"
+         "FN=floor texture name FN=ceiling texture name\r\n"
+         "00000:  FH: -24  CH: 264  FN:FLOOR4_8  CN:F_SKY1    LIGHT:FF  SPCL: 9  TAG:12 \r\n"},
+        {"reject.lev", "As far as I can tell this lump has no effect what so ever.\r\n"},
+        {"blockm.lev",
+         "This puppy is really wierd. It has something to do with\r\n"
+         "collision with walls but I dont know how it works\r\n"
+         "FF80,  40,   2,   1\r\n"
+         "   0:    0,   1,FFFF,\r\n"
+         "   1:    0,   0,   2,FFFF,\r\n"},
+    };
+    for (const Expected& e : files) EXPECT_EQ(Dump(e.Name), e.Text) << e.Name;
+    const std::uint32_t counts[] = {2, 3, 2, 3, 1, 1, 1, 1};
+    for (int t = 0; t < leveldump::RecordLumpCount; ++t)
+        EXPECT_EQ(leveldump::Level.Tables[t].Count, counts[t]) << t;
+    EXPECT_EQ(leveldump::BlockmapWords.Count, 14u);
+    // The tables hold the records as the file has them.
+    const leveldump::MapLinedef line = leveldump::LinedefAt(leveldump::Level, 2);
+    EXPECT_EQ(line.Flags, 256);
+    EXPECT_EQ(line.TopSidedef, 12345);
+    EXPECT_EQ(leveldump::ThingAt(leveldump::Level, 1).Options, -1);
+    EXPECT_EQ(leveldump::VertexAt(leveldump::Level, 2).X, 12345);
+}
+
+// The record loop: a size that is no multiple of the record size prints a last line
+// from the bytes behind the lump but stores no such record; a lump that runs past the
+// end of the file stops at the last whole record; empty lumps give comment lines only.
+TEST_F(LumplookTest, RecordLoopsFollowTheLumpAndStopAtTheEndOfTheFile) {
+    wadbuild::Level l;
+    wadbuild::AddThing(l.Things, 1, 2, 3, 4, 5);
+    wadbuild::AddThing(l.Things, 6, 7, 8, 9, 10);
+    wadbuild::AddLinedef(l.Linedefs, 11, 12, 13, 14, 15, 16, 17);  // right behind the things
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", l);
+    wad.Lumps[1].OverrideSize = true;
+    wad.Lumps[1].Size = 12;  // one whole thing and two bytes of the second
+    wadbuild::Bytes bytes = wadbuild::Build(wad);
+    // Vertexes: the last 10 bytes of the file, with a size far beyond it.
+    wadbuild::Patch32(bytes, bytes.size() - 16 * 7, static_cast<std::int64_t>(bytes.size()) - 10);
+    wadbuild::Patch32(bytes, bytes.size() - 16 * 7 + 4, 1 << 20);
+    PutWad(bytes);
+    ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
+    EXPECT_EQ(Dump("things.lev"),
+              "OPT=OPTION\r\n"
+              "00000:  X:    1  Y:    2  ANGLE:  3  TYPE:   4  OPT:  5 \r\n"
+              "00001:  X:    6  Y:    7  ANGLE:  8  TYPE:   9  OPT: 10 \r\n");
+    EXPECT_EQ(CountOf(RecordLump::Things), 1u);
+    const std::string vertexes = Dump("vertexes.lev");
+    EXPECT_EQ(std::count(vertexes.begin(), vertexes.end(), '\n'), 2) << vertexes;
+    EXPECT_EQ(CountOf(RecordLump::Vertexes), 2u);
+    EXPECT_EQ(Dump("segs.lev"), "?\?=Beats the hell outa me. Do you know?\r\nLPTR=pointer to the accociated linedef\r\n");
+    EXPECT_EQ(CountOf(RecordLump::Segs), 0u);
+    EXPECT_EQ(Dump("ssector.lev"), "");
+}
+
+// Table storage follows the full 32-bit size: lumps over 65,535 bytes are held whole.
+TEST_F(LumplookTest, LumpsOver64KAreHeldWhole) {
+    wadbuild::Level l;
+    for (int i = 0; i < 2500; ++i) wadbuild::AddSidedef(l.Sidedefs, i, -i, "A", "B", "C", i % 7);  // 75,000 bytes
+    for (int i = 0; i < 20000; ++i) wadbuild::AddVertex(l.Vertexes, i - 10000, i % 300);              // 80,000 bytes
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", l);
+    PutWad(wadbuild::Build(wad));
+    ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
+    EXPECT_EQ(CountOf(RecordLump::Sidedefs), 2500u);
+    EXPECT_EQ(CountOf(RecordLump::Vertexes), 20000u);
+    EXPECT_EQ(leveldump::VertexAt(leveldump::Level, 19999).X, 9999);
+    const std::string vertexes = Dump("vertexes.lev");
+    EXPECT_NE(vertexes.find("19999:\t X:9999 Y: 199  \r\n"), std::string::npos);
+}
+
+// DOOM1.WAD with a level of nothing but the blockmap words.
+void PutBlockmapWad(const std::vector<int>& words) {
+    wadbuild::Level l;
+    for (int w : words) wadbuild::Put16(l.Blockmap, w);
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", l);
+    ASSERT_TRUE(wadbuild::WriteFile("DOOM1.WAD", wadbuild::Build(wad)));
+}
+
+TEST_F(LumplookTest, BlockmapLinesStayInsideTheWordsRead) {
+    const std::string comments =
+        "This puppy is really wierd. It has something to do with\r\n"
+        "collision with walls but I dont know how it works\r\n";
+    struct Case {
+        const char* What;
+        std::vector<int> Words;
+        const char* Lines;  // behind the comment lines
+    };
+    const Case cases[] = {
+        {"three words: no header line", {1, 2, 3}, ""},
+        {"four words: the header only", {-128, 2, 3, 4}, "FF80,   2,   3,   4\r\n"},
+        {"a list start outside the words ends the line at once",
+         {0, 0, 2, 1, 6, 200, 0, 0xFFFF}, "   0,   0,   2,   1\r\n   0:    0,FFFF,\r\n   1: \r\n"},
+        {"a list end outside the words ends the line at the last word",
+         {0, 0, 3, 1, 7, 6, 500, 0, 0xFFFF}, "   0,   0,   3,   1\r\n   0: \r\n   1:  1F4,   0,FFFF,\r\n   2: \r\n"},
+        {"the last list without FFFF runs to the last word",
+         {0, 0, 1, 1, 5, 0, 1, 2}, "   0,   0,   1,   1\r\n   0:    0,   1,   2,\r\n"},
+        {"an offset table cut by the end of the lump",
+         {0, 0, 9, 1, 9, 9}, "   0,   0,   9,   1\r\n   0: \r\n   1: \r\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("dump");
+        PutBlockmapWad(c.Words);
+        ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1")) << c.What;
+        EXPECT_EQ(Dump("blockm.lev"), comments + c.Lines) << c.What;
+        EXPECT_EQ(leveldump::BlockmapWords.Count, c.Words.size()) << c.What;
+    }
+}
+
+TEST_F(LumplookTest, ABlockmapOfMoreThan15000WordsIsHeldWhole) {
+    // 5,000 blocks, each list "0, block, FFFF": 4 + 5,000 + 15,000 words.
+    std::vector<int> words = {0, 0, 100, 50};
+    for (int b = 0; b < 5000; ++b) words.push_back(5004 + 3 * b);
+    for (int b = 0; b < 5000; ++b) {
+        words.push_back(0);
+        words.push_back(b);
+        words.push_back(0xFFFF);
+    }
+    PutBlockmapWad(words);
+    ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
+    EXPECT_EQ(leveldump::BlockmapWords.Count, 20004u);
+    const std::string text = Dump("blockm.lev");
+    EXPECT_NE(text.find("\r\n   0:    0,   0,FFFF,\r\n   1:    0,   1,FFFF,\r\n"), std::string::npos);
+    const std::string tail = "\r\n4998:    0,1386,FFFF,\r\n4999:    0,1387,FFFF,\r\n";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(LumplookTest, AnOddBlockmapSizeTakesItsLastWordFromTheByteBehind) {
+    wadbuild::Level l;
+    for (int w : {0, 0, 1, 1, 5, 0}) wadbuild::Put16(l.Blockmap, w);
+    l.Blockmap.push_back(0x34);  // 13 bytes; the next byte in the file is the directory's
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", l);
+    wadbuild::Bytes bytes = wadbuild::Build(wad);
+    PutWad(bytes);
+    ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
+    EXPECT_EQ(leveldump::BlockmapWords.Count, 7u);
+    const std::uint16_t last = static_cast<std::uint16_t>(0x34 | (bytes[static_cast<std::size_t>(
+                                                                     leveldump::Signed32(bytes.data() + 8))] << 8));
+    EXPECT_EQ(leveldump::BlockmapWords.Words[6], last);
+}
+
+TEST_F(LumplookTest, ADumpFileThatCannotBeCreatedIsSkippedAndTheRunGoesOn) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", FormatLevel());
+    PutWad(wadbuild::Build(wad));
+    fs::create_directories("dump/linedefs.lev");  // a directory where the file should go
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, "dump/linedefs.lev: Is a directory\n");
+    EXPECT_EQ(CountOf(RecordLump::Linedefs), 3u);
+    EXPECT_TRUE(fs::is_directory("dump/linedefs.lev"));
+    EXPECT_TRUE(DumpExists("sidedefs.lev"));
+    EXPECT_TRUE(DumpExists("overview.png"));
+}
+
+TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", FormatLevel());
+    PutWad(wadbuild::Build(wad));
+    platform::FailNextFileOperation(platform::FileOperation::Write, platform::ErrorDiskWrite);
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, std::string("dump/things.lev: ") + platform::ErrorText(platform::ErrorDiskWrite) + "\n");
+    EXPECT_EQ(CountOf(RecordLump::Things), 2u);
+    EXPECT_EQ(Dump("linedefs.lev").substr(0, 13), "SPCL=SPECIAL\r");
+}
+
+// The formatter of the dump lines against the C library's for the same conversions
+// (CR LF aside).
+std::string Reference(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::string text(line, static_cast<std::size_t>(n));
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+TEST(DumpText, FormatsLikePrintfWithCrLf) {
+    char out[512];
+    const int values[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, -32768, 65535, -100000};
+    for (int v : values) {
+        const unsigned u = static_cast<std::uint16_t>(v);
+        std::size_t n = leveldump::FormatDumpLine(out, sizeof out, "%05d:%5d|%4d|%3d|%2d|%d\n", v, v, v, v, v, v);
+        EXPECT_EQ(std::string(out, n), Reference("%05d:%5d|%4d|%3d|%2d|%d\n", v, v, v, v, v, v)) << v;
+        n = leveldump::FormatDumpLine(out, sizeof out, "%2X,%4X,%X\n", u, u, u);
+        EXPECT_EQ(std::string(out, n), Reference("%2X,%4X,%X\n", u, u, u)) << v;
+        char word[leveldump::ListWordChars];
+        leveldump::FormatListWord(word, static_cast<std::uint16_t>(u));
+        EXPECT_EQ(std::string(word, sizeof word), Reference("%4X,", u)) << v;
+    }
+    for (const char* name : {"", "A", "FLOOR4_8", "STARTAN3"}) {
+        const std::size_t n = leveldump::FormatDumpLine(out, sizeof out, "N:%-8s|\t100%%\n", name);
+        EXPECT_EQ(std::string(out, n), Reference("N:%-8s|\t100%%\n", name)) << name;
+    }
+    // A buffer too small is filled and no further.
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(leveldump::FormatDumpLine(out, 6, "%05d:%d\n", 42, 7), 6u);
+    EXPECT_EQ(std::string(out, 7), "00042:#");
+}
+
+}  // namespace
+}  // namespace lumplooktest

@@ -1,0 +1,142 @@
+// Test fixture for the level dumper: each test runs LUMPLOOK in-process in a fresh
+// scratch directory (DOOM1.WAD in, dump/ out), with the console in its test state,
+// no window, a scripted key for the wait, and the messages captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "../../tools/wadbuild.h"
+#include "console.h"
+#include "dumps.h"
+#include "files.h"
+#include "graphics.h"
+#include "keyboard.h"
+#include "memory.h"
+#include "messages.h"
+#include "run.h"
+
+namespace lumplooktest {
+
+namespace fs = std::filesystem;
+
+// What one run printed and how it ended.
+struct RunResult {
+    int Status;
+    std::string Out;
+    std::string Err;
+    std::size_t KeysLeft;  // scripted keys not read
+};
+
+// The opening lines every run past the WAD open prints.
+inline std::string OpeningLines() {
+    return std::string(leveldump::CreditLine) +
+           "NOTE: This program will work with the Registered AND \n"
+           "Un-Registered versions of DOOM\n";
+}
+
+// The console lines of a complete run for the level name.
+inline std::string FoundLines(const std::string& level) {
+    return OpeningLines() + leveldump::CreditLine + "DOOM1.WAD:" + level + "\nMaking Directory DUMP\nDump written!\n";
+}
+
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string ReadStream(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    return text;
+}
+
+// The arguments of the run in progress (RunCatchingExit takes a plain function).
+inline std::vector<std::string>& RunArguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+inline void RunBody() {
+    // The run ends by a jump out of this frame: the argument vector is static, so the
+    // jump skips no release.
+    static std::vector<const char*> argv;
+    argv.clear();
+    for (const std::string& a : RunArguments()) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    leveldump::RunLumplook(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+class LumplookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hangar-lumplook-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(scratch_);
+        platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
+        platform::AllowGraphicsWindow(false);
+        platform::ClearAllocationFaults();
+        platform::ClearFileFaults();
+    }
+    void TearDown() override {
+        platform::ClearAllocationFaults();
+        platform::ClearFileFaults();
+        leveldump::SetMessageStreams(nullptr, nullptr);
+        leveldump::ReleaseLevelTables();
+        fs::current_path(previous_);
+        fs::remove_all(scratch_);
+    }
+
+    static void PutWad(const wadbuild::Bytes& bytes) { ASSERT_TRUE(wadbuild::WriteFile("DOOM1.WAD", bytes)); }
+
+    // Runs LUMPLOOK with the arguments after the program name; keys answer the waits.
+    static RunResult Run(std::vector<std::string> arguments, const std::string& keys = "\r") {
+        arguments.insert(arguments.begin(), "LUMPLOOK");
+        RunArguments() = arguments;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        leveldump::SetMessageStreams(out, err);
+        platform::ScriptKeys(keys);
+        const int status = platform::RunCatchingExit(&RunBody);
+        leveldump::SetMessageStreams(nullptr, nullptr);
+        const std::size_t left = platform::ScriptedKeysLeft();
+        // Keys the run did not read are dropped, so they cannot answer a later run.
+        platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
+        return RunResult{status, ReadStream(out), ReadStream(err), left};
+    }
+
+    static std::string Dump(const std::string& name) { return ReadWhole("dump/" + name); }
+    static bool DumpExists(const std::string& name) { return fs::exists("dump/" + name); }
+
+    static std::uint32_t CountOf(leveldump::RecordLump lump) {
+        return leveldump::Level.Tables[static_cast<int>(lump)].Count;
+    }
+
+    fs::path scratch_;
+    fs::path previous_;
+};
+
+// The ten dump files in lump order.
+inline const std::vector<std::string>& DumpNames() {
+    static const std::vector<std::string> names = {"things.lev", "linedefs.lev", "sidedefs.lev", "vertexes.lev",
+                                                   "segs.lev",   "ssector.lev",  "nodes.lev",    "sectors.lev",
+                                                   "reject.lev", "blockm.lev"};
+    return names;
+}
+
+}  // namespace lumplooktest

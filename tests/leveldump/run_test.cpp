@@ -1,0 +1,262 @@
+// The run: console lines, their order and the exit statuses; the level lookup; the
+// fatal stop; broken WADs end in a known outcome.
+#include "lumplook_fixture.h"
+
+namespace lumplooktest {
+namespace {
+
+using leveldump::RecordLump;
+
+const std::string FormatLines =
+    "Levels are in the format --->ExMy<---. Where x is episode\n"
+    "and y is level. Eg. E1M2 is Episode 1 level 2\n";
+
+wadbuild::Bytes SampleWadWith(const char* marker) {
+    wadbuild::Wad wad;
+    wad.Lumps.push_back(wadbuild::MakeLump("PLAYPAL", wadbuild::Bytes(48, 7)));
+    wadbuild::AddLevel(wad, marker, wadbuild::SampleLevel());
+    return wadbuild::Build(wad);
+}
+
+TEST_F(LumplookTest, WithoutTheWadItReportsAndEndsWithStatus1BeforeLookingAtTheArgument) {
+    const std::string lines = "LUMPLOOK must be in the same directory as a WAD file\nnamed DOOM.WAD\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"E1M1"}, std::vector<std::string>{}}) {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "DOOM1.WAD: No such file or directory\n");
+        EXPECT_EQ(r.Out, lines);
+        EXPECT_EQ(r.KeysLeft, 1u) << "no key is waited for";
+    }
+    EXPECT_FALSE(fs::exists("dump"));
+}
+
+TEST_F(LumplookTest, WithoutAnArgumentItPrintsTheUsage) {
+    PutWad(SampleWadWith("E1M1"));
+    const RunResult r = Run({});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, OpeningLines() + "USAGE:LUMPLOOK <level_name>\n" + FormatLines);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_FALSE(fs::exists("dump"));
+}
+
+TEST_F(LumplookTest, TheNameTestAndTheLookup) {
+    PutWad(SampleWadWith("E1M1"));
+    struct Case {
+        std::string Argument;
+        std::string After;  // what follows the opening lines
+    };
+    const std::string notFound = "Cant Find Level";
+    const Case cases[] = {
+        {"MAP01", FormatLines},                  // neither E first nor M third
+        {"", FormatLines},
+        {"AB", FormatLines},                     // no third character
+        {"aXm1", notFound},                      // upper-cased: AXM1 passes by its M
+        {"X1M1", notFound},                      // passes by its third character
+        {"E9", notFound},                        // passes by its first
+        {"E1M", notFound},                       // a prefix of E1M1 is not E1M1
+        {"E1M11", notFound},
+        {"E1M1" + std::string(40, 'X'), notFound},  // cut to 29 characters, never an entry name
+        {"e1m1", FoundLines("E1M1").substr(OpeningLines().size())},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run({c.Argument});
+        EXPECT_EQ(r.Status, 0) << c.Argument;
+        EXPECT_EQ(r.Out, OpeningLines() + c.After) << c.Argument;
+        EXPECT_EQ(r.KeysLeft, c.After == FormatLines || c.After == notFound ? 1u : 0u) << c.Argument;
+    }
+}
+
+TEST_F(LumplookTest, AFoundLevelIsDumpedDrawnAndWaitsForOneKey) {
+    PutWad(SampleWadWith("E1M1"));
+    const RunResult r = Run({"E1M1", "ignored", "too"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.KeysLeft, 0u);
+    for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << name;
+    EXPECT_TRUE(DumpExists("overview.png"));
+    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+    EXPECT_EQ(CountOf(RecordLump::Vertexes), 20u);
+    EXPECT_EQ(CountOf(RecordLump::Linedefs), 20u);
+}
+
+TEST_F(LumplookTest, TheMarkerNameMustMatchExactlyAndMayFillAllEightBytes) {
+    wadbuild::Wad wad;
+    // Looked at and passed over: another case, and a longer name.
+    wad.Lumps.push_back(wadbuild::MakeLump("e1m1"));
+    wad.Lumps.push_back(wadbuild::MakeLump("E1M1X"));
+    wadbuild::AddLevel(wad, "E1M2ABCD", wadbuild::SampleLevel());  // 8 characters, no NUL
+    PutWad(wadbuild::Build(wad));
+    EXPECT_EQ(Run({"E1M1"}).Out, OpeningLines() + "Cant Find Level");
+    EXPECT_EQ(Run({"E1M2ABC"}).Out, OpeningLines() + "Cant Find Level");
+    const RunResult r = Run({"e1m2abcd"});
+    EXPECT_EQ(r.Out, FoundLines("E1M2ABCD"));
+    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+}
+
+TEST_F(LumplookTest, AnyEntryWithTheNameIsTakenAsTheMarkerAndTheNextTenByPosition) {
+    wadbuild::Wad wad;
+    wad.Lumps.push_back(wadbuild::MakeLump("ENDOOM"));
+    wadbuild::Bytes ten(20, 1);  // two "things" of 10 bytes, whatever the lump's name
+    wad.Lumps.push_back(wadbuild::MakeLump("COLORMAP", ten));
+    for (int i = 0; i < 9; ++i) wad.Lumps.push_back(wadbuild::MakeLump("STUFF", wadbuild::Bytes(8, 2)));
+    PutWad(wadbuild::Build(wad));
+    const RunResult r = Run({"ENDOOM"});
+    EXPECT_EQ(r.Out, FoundLines("ENDOOM"));
+    EXPECT_EQ(CountOf(RecordLump::Things), 2u);
+    EXPECT_EQ(CountOf(RecordLump::Vertexes), 2u);  // 8 bytes of 4-byte vertexes
+}
+
+TEST_F(LumplookTest, TheWalkGoesOnIntoDataBehindTheDirectory) {
+    wadbuild::Wad wad;
+    wadbuild::Level level = wadbuild::SampleLevel();
+    wadbuild::AddLevel(wad, "E1M1", level);
+    // Keep the level's lumps but drop its marker from the directory: a marker entry
+    // for E2M1 in the bytes behind the directory finds the things lump that follows.
+    wad.Lumps.erase(wad.Lumps.begin());
+    wadbuild::Bytes bytes = wadbuild::Build(wad);
+    wadbuild::Bytes trailer;
+    wadbuild::Put32(trailer, 0);
+    wadbuild::Put32(trailer, 0);
+    wadbuild::PutName(trailer, "E2M1");
+    // Behind the marker, ten entries copied from the directory.
+    const std::size_t directory = bytes.size() - 16 * wad.Lumps.size();
+    trailer.insert(trailer.end(), bytes.begin() + static_cast<long>(directory), bytes.end());
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    PutWad(bytes);
+    const RunResult r = Run({"E2M1"});
+    EXPECT_EQ(r.Out, FoundLines("E2M1"));
+    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+}
+
+TEST_F(LumplookTest, AnExistingDumpDirectoryIsUsedAndItsFilesReplaced) {
+    PutWad(SampleWadWith("E1M1"));
+    fs::create_directory("dump");
+    {
+        std::ofstream old("dump/things.lev", std::ios::binary);
+        old << std::string(100000, 'x');
+    }
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, "");
+    const std::string things = Dump("things.lev");
+    EXPECT_EQ(things.rfind("OPT=OPTION\r\n00000:", 0), 0u);
+    EXPECT_EQ(things.find('x'), std::string::npos);
+}
+
+// "Out of Memory" at each of the nine tables (eight record tables, then the
+// blockmap): the files before are complete, the current one exists and is empty.
+TEST_F(LumplookTest, OutOfMemoryStopsWithTheFatalMessageAfterAKey) {
+    PutWad(SampleWadWith("E1M1"));
+    ASSERT_EQ(Run({"E1M1"}).Status, 0);
+    std::vector<std::string> complete;
+    for (const std::string& name : DumpNames()) complete.push_back(Dump(name));
+    const int tableOf[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};  // dump index of allocation k (reject takes none)
+    for (int k = 0; k < 9; ++k) {
+        fs::remove_all("dump");
+        platform::FailNextAllocation(k);
+        const RunResult r = Run({"E1M1"});
+        const std::string found = FoundLines("E1M1");
+        const std::string beforeDone = found.substr(0, found.size() - std::string("Dump written!\n").size());
+        EXPECT_EQ(r.Status, 0) << k;
+        EXPECT_EQ(r.Out, beforeDone + "Fatal Error:Out of Memory\nPress any key to exit\n") << k;
+        EXPECT_EQ(r.KeysLeft, 0u) << k;
+        for (int d = 0; d < 10; ++d) {
+            const std::string& name = DumpNames()[static_cast<std::size_t>(d)];
+            if (d < tableOf[k]) EXPECT_EQ(Dump(name), complete[static_cast<std::size_t>(d)]) << k << " " << name;
+            else if (d == tableOf[k]) EXPECT_EQ(Dump(name), "") << k << " " << name;
+            else EXPECT_FALSE(DumpExists(name)) << k << " " << name;
+        }
+        EXPECT_FALSE(DumpExists("overview.png")) << k;
+    }
+}
+
+// Broken WADs, each a complete run or one of the known early ends.
+TEST_F(LumplookTest, BrokenWadsEndInAKnownOutcome) {
+    const wadbuild::Bytes good = SampleWadWith("E1M1");
+    const std::size_t directory = static_cast<std::size_t>(leveldump::Signed32(good.data() + 8));
+    const std::size_t markerEntry = directory + 16;  // behind PLAYPAL's entry
+    struct Case {
+        const char* What;
+        wadbuild::Bytes Bytes;
+        bool Found;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty file", {}, false});
+    cases.push_back({"header of 11 bytes", wadbuild::Bytes(good.begin(), good.begin() + 11), false});
+    {
+        wadbuild::Bytes b = good;
+        wadbuild::Patch32(b, 8, 0x7FFFFFF0);
+        cases.push_back({"directory offset past the end", b, false});
+        wadbuild::Patch32(b, 8, -16);
+        cases.push_back({"negative directory offset", b, false});
+        wadbuild::Patch32(b, 8, static_cast<std::int64_t>(good.size()));
+        cases.push_back({"directory offset at the end", b, false});
+    }
+    cases.push_back({"directory cut inside the marker entry",
+                     wadbuild::Bytes(good.begin(), good.begin() + static_cast<long>(markerEntry + 10)), false});
+    cases.push_back({"directory cut after the marker (no lumps behind it)",
+                     wadbuild::Bytes(good.begin(), good.begin() + static_cast<long>(markerEntry + 16)), true});
+    cases.push_back({"directory cut in the sidedefs entry",
+                     wadbuild::Bytes(good.begin(), good.begin() + static_cast<long>(markerEntry + 16 * 3 + 5)), true});
+    {
+        wadbuild::Bytes b = good;
+        for (int lump = 1; lump <= 10; ++lump) {
+            const std::size_t at = markerEntry + 16 * static_cast<std::size_t>(lump);
+            const std::int64_t values[][2] = {{0, 0x7FFFFFFF}, {-5, 40},       {0x7FFFFFFF, 10}, {4, -1},
+                                              {static_cast<std::int64_t>(good.size()), 100000},
+                                              {0, 0x40000000}, {-1, -1},  {1, 0x7FFFFFFF}, {0, 3}, {3, 0x7FFFFFFF}};
+            wadbuild::Patch32(b, at, values[lump - 1][0]);
+            wadbuild::Patch32(b, at + 4, values[lump - 1][1]);
+        }
+        cases.push_back({"lump offsets and sizes huge, negative and past the file", b, true});
+    }
+    {
+        wadbuild::Bytes b = good;
+        // Every lump of the level points into the directory itself.
+        for (int lump = 1; lump <= 10; ++lump) {
+            const std::size_t at = markerEntry + 16 * static_cast<std::size_t>(lump);
+            wadbuild::Patch32(b, at, static_cast<std::int64_t>(directory));
+            wadbuild::Patch32(b, at + 4, 1000);
+        }
+        cases.push_back({"lumps over the directory running past the end", b, true});
+    }
+    for (const Case& c : cases) {
+        fs::remove_all("dump");
+        PutWad(c.Bytes);
+        const RunResult r = Run({"E1M1"});
+        EXPECT_EQ(r.Status, 0) << c.What;
+        EXPECT_EQ(r.Err, "") << c.What;
+        if (c.Found) {
+            EXPECT_EQ(r.Out, FoundLines("E1M1")) << c.What;
+            for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << c.What << " " << name;
+            EXPECT_TRUE(DumpExists("overview.png")) << c.What;
+        } else {
+            EXPECT_EQ(r.Out, OpeningLines() + "Cant Find Level") << c.What;
+        }
+    }
+}
+
+TEST_F(LumplookTest, EntriesMissingBehindTheMarkerAreEmptyLumps) {
+    wadbuild::Wad wad;
+    wadbuild::Level level = wadbuild::SampleLevel();
+    wad.Lumps.push_back(wadbuild::MakeLump("E1M1"));
+    wad.Lumps.push_back(wadbuild::MakeLump("THINGS", level.Things));
+    wad.Lumps.push_back(wadbuild::MakeLump("LINEDEFS", level.Linedefs));
+    PutWad(wadbuild::Build(wad));
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+    EXPECT_EQ(CountOf(RecordLump::Linedefs), 20u);
+    EXPECT_EQ(CountOf(RecordLump::Sidedefs), 0u);
+    EXPECT_EQ(Dump("sidedefs.lev"),
+              "TINT=color remaping\r\nNAME1-3=texture for bottom middle and top respectivly\r\n"
+              "?\?=Beats the hell outa me. Do you know?\r\n");
+    EXPECT_EQ(Dump("vertexes.lev"), "");
+    EXPECT_EQ(Dump("blockm.lev"),
+              "This puppy is really wierd. It has something to do with\r\n"
+              "collision with walls but I dont know how it works\r\n");
+}
+
+}  // namespace
+}  // namespace lumplooktest
