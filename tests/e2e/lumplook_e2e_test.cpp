@@ -1,0 +1,104 @@
+// LUMPLOOK in a real terminal: the built program on a WAD made by the built wadbuild,
+// the lines as a person sees them, the picture saved before the key wait, a key
+// ending the run with the terminal handed back; the missing WAD; end of input as
+// the key.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+// A scratch directory holding DOOM1.WAD from "wadbuild sample", and a session in it
+// without a display (no window: the wait is the terminal's).
+struct Lumplook {
+    e2e::ScratchDir Dir;
+    e2e::Session Session;
+    e2e::SessionOptions Options;
+
+    explicit Lumplook(bool withWad) {
+        if (withWad) {
+            const std::string command =
+                e2e::ProgramPath("wadbuild") + " sample '" + Dir.Path + "/DOOM1.WAD'";
+            Built = std::system(command.c_str()) == 0;
+        }
+        Options.Directory = Dir.Path;
+        Options.Program = e2e::ProgramPath("LUMPLOOK");
+        Options.Environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    }
+    ::testing::AssertionResult Start() { return e2e::StartSession(Session, Options); }
+    std::string File(const std::string& name) {
+        std::string bytes;
+        if (!e2e::ReadFile(Dir.Path + "/" + name, bytes)) return "<missing>";
+        return bytes;
+    }
+    bool Built = true;
+};
+
+TEST(LumplookE2e, DumpsTheLevelSavesThePictureAndEndsAtAKey) {
+    Lumplook run(true);
+    ASSERT_TRUE(run.Built);
+    run.Options.Args = {"e1m1"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    const std::string all = e2e::ScreenText(screen);
+    const int first = e2e::FindRow(screen, "NOTE: This program will work with the Registered AND");
+    ASSERT_GT(first, 1) << all;
+    EXPECT_NE(e2e::RowText(screen, first - 1).find("Hangar Tools"), std::string::npos) << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 1), "Un-Registered versions of DOOM") << all;
+    EXPECT_NE(e2e::RowText(screen, first + 2).find("Hangar Tools"), std::string::npos) << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 3), "DOOM1.WAD:E1M1") << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 4), "Making Directory DUMP") << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 5), "Dump written!") << all;
+
+    // Waiting for the key, with everything written already.
+    EXPECT_FALSE(e2e::ProgramEnded(run.Session));
+    EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
+    EXPECT_EQ(run.File("dump/things.lev").substr(0, 26), "OPT=OPTION\r\n00000:  X:  25");
+    EXPECT_EQ(run.File("dump/reject.lev"), "As far as I can tell this lump has no effect what so ever.\r\n");
+
+    ASSERT_TRUE(e2e::SendText(run.Session, "x"));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "$"));
+}
+
+TEST(LumplookE2e, WithoutTheWadItReportsTheSystemsReasonAndEndsWithStatus1) {
+    Lumplook run(false);
+    run.Options.Args = {"E1M1"};
+    ASSERT_TRUE(run.Start());
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 1);
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "DOOM1.WAD: No such file or directory"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    const int row = e2e::FindRow(screen, "DOOM1.WAD: No such file or directory");
+    EXPECT_EQ(e2e::RowText(screen, row + 1), "LUMPLOOK must be in the same directory as a WAD file")
+        << e2e::ScreenText(screen);
+    EXPECT_EQ(e2e::RowText(screen, row + 2), "named DOOM.WAD") << e2e::ScreenText(screen);
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    EXPECT_EQ(run.File("dump/things.lev"), "<missing>");
+}
+
+TEST(LumplookE2e, TheEndOfInputAnswersTheKeyWait) {
+    Lumplook run(true);
+    ASSERT_TRUE(run.Built);
+    run.Options.Args = {"E1M1"};
+    run.Options.StdinFile = "/dev/null";
+    ASSERT_TRUE(run.Start());
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
+    EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
+}
+
+}  // namespace
