@@ -101,6 +101,24 @@ int FileOperationCount(FileOperation operation) {
 
 // ---- Names ---------------------------------------------------------------------------
 
+bool SameFile(std::string_view first, std::string_view second) {
+    char a[PathCapacity];
+    char b[PathCapacity];
+    if (first.empty() || second.empty() || first.size() >= PathCapacity || second.size() >= PathCapacity)
+        return false;
+    if (first.find('\0') != std::string_view::npos || second.find('\0') != std::string_view::npos)
+        return false;
+    std::memcpy(a, first.data(), first.size());
+    a[first.size()] = '\0';
+    std::memcpy(b, second.data(), second.size());
+    b[second.size()] = '\0';
+    struct stat infoA;
+    struct stat infoB;
+    if (::stat(a, &infoA) != 0 || ::stat(b, &infoB) != 0) return false;
+    return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+
 int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
     path[0] = '\0';
     if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;

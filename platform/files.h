@@ -42,6 +42,9 @@ int CloseFile(FileHandle& file);  // a full disk that shows only here gives Erro
 int DeleteFile(std::string_view name);
 int RenameFile(std::string_view from, std::string_view to);  // replaces an existing target
 int MakeDirectory(std::string_view name);
+// True when both names, taken exactly as spelled (no case resolution), exist and are
+// the same file: on a file system that ignores case, "Y.wad" and "Y.WAD" are.
+bool SameFile(std::string_view first, std::string_view second);
 
 // The system's description of a code ("Permission denied"; "Read past end of file"
 // for 100, "Disk write error" for 101).

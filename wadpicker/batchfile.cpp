@@ -10,9 +10,19 @@ LineText BatchLine(const WadPickerState& state, int number) {
     LineText line;
     line.Assign("doom -file ");
     line.Append(state.WadNames[number].View());
-    // The extension as the directory holds it: on a file system that tells case
-    // apart, "Y.wad" would name a different file (or none) than the Y.WAD chosen.
-    line.Append(state.WadExtensions[number].View());
+    // ".wad" as the DOS program wrote it, where that name is the chosen file (always so
+    // on a file system that ignores case); else the extension as the directory holds
+    // it, since "Y.wad" would name a different file, or none, than the Y.WAD chosen.
+    LineText usual;
+    usual.Assign(state.WadNames[number].View());
+    usual.Append(".wad");
+    LineText found;
+    found.Assign(state.WadNames[number].View());
+    found.Append(state.WadExtensions[number].View());
+    if (usual.View() == found.View() || platform::SameFile(usual.View(), found.View()))
+        line.Append(".wad");
+    else
+        line.Append(state.WadExtensions[number].View());
     return line;
 }
 

@@ -88,6 +88,20 @@ TEST_F(BatchFile, TwoSpellingsEachNameThemselves) {
     }
 }
 
+TEST_F(BatchFile, UsualExtensionWhereThatNameIsTheChosenFile) {
+    // A second name for the same file, as a file system that ignores case gives
+    // every spelling: the line then reads ".wad", as the DOS program wrote it.
+    MakeFile("CASE.WAD");
+    std::filesystem::create_hard_link(Directory + "/CASE.WAD", Directory + "/CASE.wad");
+    std::vector<std::string> order = DirectoryOrderWads();
+    ASSERT_EQ(order.size(), 2u);
+    for (int number = 1; number <= 2; ++number) {
+        platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+        EXPECT_EQ(RunProgram(std::to_string(number) + "\r"), platform::NoExitStatus);
+        EXPECT_EQ(FileBytes("runsel.bat"), "doom -file CASE.wad\r\n") << order[number - 1];
+    }
+}
+
 TEST_F(BatchFile, LongestNameFitsTheLine) {
     std::string name(LongestWadName, 'q');
     MakeFile(name + ".wad");
