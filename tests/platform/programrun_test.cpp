@@ -169,7 +169,9 @@ TEST_F(ProgramRunTest, ChildExitStatusIsNotLookedAtAndEnvironmentIsInherited) {
 
 #if defined(__linux__)
 TEST_F(ProgramRunTest, ChildStartsWithDefaultSignalsAndNothingBlocked) {
-    Write("signals.exe", "#!/bin/sh\ngrep -E '^Sig(Blk|Ign):' /proc/$$/status > sig.out\n", 0755);
+    // The shell hands its own process over to grep, which reads its own status: the
+    // shell itself blocks every signal for a moment while it forks a command.
+    Write("signals.exe", "#!/bin/sh\nexec grep -E '^Sig(Blk|Ign):' /proc/self/status > sig.out\n", 0755);
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
