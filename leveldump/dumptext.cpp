@@ -132,6 +132,10 @@ void CreateDump(DumpFile& dump, const char* name) {
     std::snprintf(dump.Path, sizeof dump.Path, "dump/%s", name);
     dump.Used = 0;
     dump.IsOpen = false;
+    // An older file is replaced by a new one rather than truncated: truncating a file
+    // the file system is still writing back waits for that (measured: over a third of a
+    // whole run on ext4, 15 of 38 ms). A failed delete (no old file) changes nothing.
+    platform::DeleteFile(dump.Path);
     const int created = platform::CreateFile(dump.File, dump.Path);
     if (created != 0) {
         ReportDumpFailure(dump, created);

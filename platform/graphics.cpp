@@ -7,6 +7,7 @@
 #include "graphics.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -249,6 +250,9 @@ int PixelAt(std::int32_t x, std::int32_t y) {
 
 int WritePicturePng(std::string_view path) {
     const std::string name(path);
+    // A new file in place of an older one, not a truncated one: truncating waits for
+    // the older file's write-back.
+    unlink(name.c_str());
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) return errno != 0 ? errno : ErrorDiskWrite;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
