@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::string_view GameTitle = "Quomelink v1.06b (C) 2025 - Game Config";
-constexpr std::string_view ModemTitle = "Quomelink v1.06b (C) 2025 - Modem Config";
+constexpr std::string_view GameTitle = "Quomelink v1.06b (C) 2026 - Game Config";
+constexpr std::string_view ModemTitle = "Quomelink v1.06b (C) 2026 - Modem Config";
 static_assert(GameTitle.substr(0, MainTitle.size()) == MainTitle);
 static_assert(ModemTitle.substr(0, MainTitle.size()) == MainTitle);
 

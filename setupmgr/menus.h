@@ -9,7 +9,7 @@
 // The full title, and the main title shown on the menus: the full title, the
 // version, and the copyright year mark.
 constexpr std::string_view FullTitle = "Quomelink";
-constexpr std::string_view MainTitle = "Quomelink v1.06b (C) 2025";
+constexpr std::string_view MainTitle = "Quomelink v1.06b (C) 2026";
 
 // The whole program between the console's start and the exit with status 0:
 // slot 1 loaded (the store created when missing), the main menu until Q, the

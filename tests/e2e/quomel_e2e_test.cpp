@@ -84,7 +84,7 @@ TEST_F(QuomelE2E, FirstStartMainMenuAndFarewell) {
     ASSERT_TRUE(e2e::SendText(Session, "x"));
     ASSERT_TRUE(e2e::WaitForText(Session, "Choose: 1"));
     ASSERT_TRUE(e2e::Capture(Session, screen));
-    EXPECT_EQ(e2e::RowText(screen, 1), "Quomelink v1.06b (C) 2025") << e2e::ScreenText(screen);
+    EXPECT_EQ(e2e::RowText(screen, 1), "Quomelink v1.06b (C) 2026") << e2e::ScreenText(screen);
     std::string rule;
     for (int i = 0; i < 25; ++i) rule += "\xe2\x94\x80";  // code 196 as U+2500
     EXPECT_EQ(e2e::RowText(screen, 2), rule);
