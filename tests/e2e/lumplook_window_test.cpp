@@ -1,0 +1,121 @@
+// LUMPLOOK's overview window on a real X display (Xvfb): the window opens at
+// 640 x 480 once the level is drawn, and a key typed into the window, not the
+// terminal, ends the wait. Skipped where Xvfb, xdotool or SDL2 are missing.
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+bool HaveCommand(const char* name) {
+    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+// Output of a shell command, without its last line end.
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// A private X server for one test, on a display number of its own.
+struct VirtualDisplay {
+    pid_t Pid = 0;
+    std::string Name;
+
+    bool Start() {
+        const int number = 90 + static_cast<int>(::getpid() % 400);
+        Name = ":" + std::to_string(number);
+        Pid = ::fork();
+        if (Pid == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            ::execlp("Xvfb", "Xvfb", Name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Ready once a client can talk to it.
+        for (int i = 0; i < 200; ++i) {
+            if (std::system(("DISPLAY=" + Name + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    ~VirtualDisplay() {
+        if (Pid > 0) {
+            ::kill(Pid, SIGTERM);
+            ::waitpid(Pid, nullptr, 0);
+        }
+    }
+};
+
+TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
+    if (!HaveCommand("Xvfb") || !HaveCommand("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start()) << "Xvfb did not come up on " << display.Name;
+
+    e2e::ScratchDir dir;
+    const std::string build = e2e::ProgramPath("wadbuild") + " sample '" + dir.Path + "/DOOM1.WAD'";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+
+    e2e::Session session;
+    e2e::SessionOptions options;
+    options.Directory = dir.Path;
+    options.Program = e2e::ProgramPath("LUMPLOOK");
+    options.Args = {"E1M1"};
+    options.Environment = {{"DISPLAY", display.Name}, {"WAYLAND_DISPLAY", ""}};
+    ASSERT_TRUE(e2e::StartSession(session, options));
+    ASSERT_TRUE(e2e::WaitForText(session, "Dump written!"));
+
+    const std::string x = "DISPLAY=" + display.Name + " ";
+    std::string window;
+    for (int i = 0; i < 400 && window.empty(); ++i) {
+        window = CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null | head -n 1");
+        if (window.empty()) {
+            if (e2e::ProgramEnded(session)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    if (window.empty()) {
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(session, status));
+        // A build without SDL2 has no window: it waits for the terminal alone.
+        GTEST_SKIP() << "no window opened (built without SDL2?), status " << status;
+    }
+    EXPECT_EQ(CommandOutput(x + "xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '"),
+              "Width:640\nHeight:480");
+    // The picture is on disk before the wait.
+    std::string png;
+    ASSERT_TRUE(e2e::ReadFile(dir.Path + "/dump/overview.png", png));
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_FALSE(e2e::ProgramEnded(session));
+
+    std::system((x + "xdotool key --window " + window + " space >/dev/null 2>&1").c_str());
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(e2e::SttyUnchanged(session));
+    EXPECT_EQ(CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null"), "");
+}
+
+}  // namespace
