@@ -1,0 +1,187 @@
+// Fault runs of the whole WAD picker: a clean run (list three WADs, choose number 2,
+// write runsel.bat) is counted operation by operation, then every file operation of
+// it is made to fail in turn with each code that matters, and the outcome of each
+// run is checked: the exit status, the one-line report on the screen, the terminal
+// restore, the bytes of runsel.bat and whether the final clear happened.
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batchfile.h"
+#include "console.h"
+#include "files.h"
+#include "fixture.h"
+#include "keyboard.h"
+#include "picker.h"
+#include "wadlist.h"
+
+namespace {
+
+using Op = platform::FileOperation;
+
+constexpr std::array<Op, 12> AllOperations = {Op::Open,   Op::Create, Op::Append, Op::Read,
+                                              Op::Write,  Op::Seek,   Op::Close,  Op::Delete,
+                                              Op::Rename, Op::MakeDirectory, Op::Search, Op::Run};
+// Not found, access refused, a full disk (as the call would give it), read past
+// the end, disk write error.
+constexpr std::array<int, 5> Codes = {2, 13, 28, 100, 101};
+
+const char* OperationName(Op op) {
+    constexpr const char* names[] = {"Open", "Create", "Append", "Read",          "Write",  "Seek",
+                                     "Close", "Delete", "Rename", "MakeDirectory", "Search", "Run"};
+    return names[static_cast<int>(op)];
+}
+
+const std::string OldBatch = "doom -file OLD.wad\r\n";
+
+// The whole screen, row after row, so that a report wrapped over two rows reads whole.
+std::string ScreenBytes() {
+    std::string all;
+    for (int row = 1; row <= platform::ScreenRows; ++row) all += RowText(row);
+    return all;
+}
+
+// The program as its main runs it: the normal end is the exit with status 0.
+void RunAsMain() {
+    RunWadPicker();
+    platform::ExitProgram(0);
+}
+
+bool ScreenCleared() {
+    for (int row = 1; row <= platform::ScreenRows; ++row)
+        for (int column = 1; column <= platform::ScreenColumns; ++column) {
+            const platform::ScreenCell cell = platform::CellAt(column, row);
+            if (cell.Char != ' ' || cell.Attr != 7) return false;
+        }
+    return true;
+}
+
+class WadpickerFaultRun : public WadDirectoryTest {
+protected:
+    void SetUp() override {
+        WadDirectoryTest::SetUp();
+        MakeWads(3);
+        Order = DirectoryOrderWads();
+        ASSERT_EQ(Order.size(), 3u);
+    }
+
+    // A fresh run on the same directory, runsel.bat holding an old line, with the
+    // fault (if any) switched on. Returns the exit status.
+    int Run(Op op, int code, int skip) {
+        MakeFile("runsel.bat", OldBatch);
+        platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+        platform::ClearFileFaults();
+        if (code != 0) platform::FailNextFileOperation(op, code, skip);
+        platform::ScriptKeys("2\r");
+        platform::ScriptEndOfInput();  // a flow that asks for more keys ends with 255, never hangs
+        return platform::RunCatchingExit(RunAsMain);
+    }
+
+    std::vector<std::string> Order;
+};
+
+// What each failure gives, by the rules of the batch file and the list:
+// - the search over "*.wad" failing ends the list there, without a message, so a
+//   failure at the first or second search leaves number 2 unlisted: no choice, an
+//   empty runsel.bat; the search for an old runsel.bat failing counts as not found,
+//   and the create truncates it anyway;
+// - a failed delete, create, write or close is the I/O error stop with the code,
+//   the screen not cleared; runsel.bat is as far as the run got: untouched after the
+//   delete, gone after the create, empty after the first close or the write, the
+//   whole line after the last close;
+// - the append open failing shows the German message and the run ends normally.
+struct Outcome {
+    int Status;         // the exit status; 0 is the normal end
+    std::string Batch;  // runsel.bat afterwards, "<missing>" when there is none
+};
+
+TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
+    const std::string chosenLine = "doom -file " + Order[1] + "\r\n";
+
+    // The clean run and its operations.
+    ASSERT_EQ(Run(Op::Open, 0, 0), 0);
+    ASSERT_EQ(FileBytes("runsel.bat"), chosenLine);
+    ASSERT_TRUE(ScreenCleared());
+    std::array<int, AllOperations.size()> counts{};
+    for (Op op : AllOperations) counts[static_cast<int>(op)] = platform::FileOperationCount(op);
+    // Four searches over "*.wad" (the fourth finds the end) and one for runsel.bat; one
+    // delete, create and close of the empty file; the append open, the write and its close.
+    const std::array<int, AllOperations.size()> expectedCounts = {0, 1, 1, 0, 1, 0, 2, 1, 0, 0, 5, 0};
+    ASSERT_EQ(counts, expectedCounts);
+
+    auto expected = [&](Op op, int code, int index) -> Outcome {
+        switch (op) {
+            case Op::Search: return {0, index == 0 || index == 1 ? "" : chosenLine};
+            case Op::Delete: return {code, OldBatch};
+            case Op::Create: return {code, "<missing>"};
+            case Op::Close: return {code, index == 0 ? "" : chosenLine};
+            case Op::Append: return {0, ""};
+            case Op::Write: return {code, ""};
+            default: ADD_FAILURE() << "no rule for " << OperationName(op); return {0, ""};
+        }
+    };
+
+    int runs = 0;
+    for (Op op : AllOperations) {
+        for (int index = 0; index < counts[static_cast<int>(op)]; ++index) {
+            for (int code : Codes) {
+                SCOPED_TRACE(testing::Message() << OperationName(op) << " #" << index << " fails with " << code);
+                const Outcome want = expected(op, code, index);
+                EXPECT_EQ(Run(op, code, index), want.Status);
+                EXPECT_EQ(FileBytes("runsel.bat"), want.Batch);
+                EXPECT_TRUE(platform::TerminalRestored());
+                const std::string report = platform::LastStopReport();
+                if (want.Status == 0) {
+                    EXPECT_EQ(report, "");
+                    EXPECT_TRUE(ScreenCleared());  // the final clear in light grey on black
+                } else {
+                    EXPECT_EQ(report, "wadpicker: I/O error " + std::to_string(code) + " (" +
+                                          platform::ErrorText(code) + ") on runsel.bat");
+                    EXPECT_NE(ScreenBytes().find(report), std::string::npos) << "the report is not on the screen";
+                    EXPECT_NE(RowText(2).find("Namen der Wad-Files"), std::string::npos);  // no final clear
+                }
+                ++runs;
+            }
+        }
+    }
+    EXPECT_EQ(runs, 11 * static_cast<int>(Codes.size()));
+}
+
+// The append open failing, seen before the final clear wipes it: the German message
+// at (3, 20), and the run goes on to its normal end with runsel.bat empty.
+TEST_F(WadpickerFaultRun, AppendOpenFailureShowsTheGermanMessageForEveryCode) {
+    for (int code : Codes) {
+        SCOPED_TRACE(code);
+        MakeFile("runsel.bat", OldBatch);
+        platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+        platform::FailNextFileOperation(Op::Append, code);
+        platform::ScriptKeys("2\r");
+        platform::ScriptEndOfInput();
+        EXPECT_EQ(platform::RunCatchingExit([] {
+                      ListWads(Picker);
+                      WriteBatchFile(Picker);
+                  }),
+                  platform::NoExitStatus);
+        EXPECT_EQ(Cells(3, 20, 36), std::string(WriteErrorMessage));
+        EXPECT_EQ(FileBytes("runsel.bat"), "");
+        EXPECT_STREQ(platform::LastStopReport(), "");
+    }
+}
+
+// A real full disk: runsel.bat is a link to /dev/full, so the write of the line meets
+// ENOSPC, which the platform reports as the disk write error 101.
+TEST_F(WadpickerFaultRun, RealFullDiskStopsWith101) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    ASSERT_EQ(symlink("/dev/full", (Directory + "/runsel.bat").c_str()), 0);
+    platform::ScriptKeys("2\r");
+    platform::ScriptEndOfInput();
+    EXPECT_EQ(platform::RunCatchingExit(RunAsMain), 101);
+    EXPECT_TRUE(platform::TerminalRestored());
+    EXPECT_EQ(std::string(platform::LastStopReport()), "wadpicker: I/O error 101 (" +
+                                                           std::string(platform::ErrorText(101)) + ") on runsel.bat");
+}
+
+}  // namespace
