@@ -16,27 +16,15 @@
 
 #include "directory.h"
 #include "files.h"
+#include "scratch_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::SearchRecord;
 
-class DirectoryTest : public ::testing::Test {
+class DirectoryTest : public platformtest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hangar-dir-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(scratch_);
-        platform::ClearFileFaults();
-    }
-    void TearDown() override {
-        platform::ClearFileFaults();
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
-    }
     static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
     // Every name the search delivers, in its order; checks that it ends closed.
     static std::vector<std::string> Found(const std::string& pattern) {
@@ -51,8 +39,6 @@ protected:
         EXPECT_EQ(search.Handle, nullptr);
         return names;
     }
-    fs::path scratch_;
-    fs::path previous_;
 };
 
 TEST(MatchesPatternTest, StarAndQuestionMarkWithCaseIgnored) {

@@ -14,6 +14,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "scratch_fixture.h"
 
 namespace {
 
@@ -23,21 +24,8 @@ using platform::FileHandle;
 using platform::FileOperation;
 
 // Each test runs in a fresh directory under /tmp, removed afterwards.
-class FilesTest : public ::testing::Test {
+class FilesTest : public platformtest::ScratchDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hangar-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(scratch_);
-        platform::ClearFileFaults();
-    }
-    void TearDown() override {
-        platform::ClearFileFaults();
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
-    }
     static void Put(const std::string& name, const std::string& bytes) {
         std::ofstream out(name, std::ios::binary);
         out << bytes;
@@ -46,8 +34,6 @@ protected:
         std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path scratch_;
-    fs::path previous_;
 };
 
 TEST_F(FilesTest, FailedOpensGiveTheSystemCodes) {

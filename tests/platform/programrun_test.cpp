@@ -17,6 +17,7 @@
 #include "console.h"
 #include "files.h"
 #include "programrun.h"
+#include "scratch_fixture.h"
 
 namespace {
 
@@ -28,22 +29,13 @@ constexpr const char* RecordingScript =
     ": > args.out\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.out; done\n";
 
-class ProgramRunTest : public ::testing::Test {
+class ProgramRunTest : public platformtest::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hangar-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(scratch_);
+        ScratchDirTest::SetUp();
+        if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
-        platform::ClearFileFaults();
         Write("sersetup.exe", RecordingScript, 0755);
-    }
-    void TearDown() override {
-        platform::ClearFileFaults();
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
     }
     static void Write(const std::string& name, const std::string& text, mode_t mode) {
         std::ofstream(name, std::ios::binary) << text;
@@ -62,8 +54,6 @@ protected:
         for (std::string word; in >> word;) words.push_back(word);
         return words;
     }
-    fs::path scratch_;
-    fs::path previous_;
 };
 
 TEST_F(ProgramRunTest, ChildGetsTheTailSplitAtBlanks) {

@@ -65,6 +65,25 @@ inline void WriteWholeFile(const std::string& name, const std::string& bytes) {
 
 inline bool PathExists(const std::string& name) { return std::filesystem::exists(std::filesystem::symlink_status(name)); }
 
+// A key sequence typed the given number of times.
+inline std::string RepeatKeys(const std::string& keys, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += keys;
+    return out;
+}
+
+// The text with its trailing blanks removed, as RowText gives rows.
+inline std::string TrimRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Whether two records are the same byte for byte, the bytes behind their texts included.
+template <typename Record>
+bool SameBytes(const Record& a, const Record& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // One default record of QUOMEL.CFG, built by hand from the record layout: every
 // byte behind a text is zero in a newly created store.
 inline std::string DefaultRecordBytes() {
