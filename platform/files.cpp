@@ -99,6 +99,8 @@ int FileOperationCount(FileOperation operation) {
     return Files.Faults[static_cast<std::size_t>(operation)].Count;
 }
 
+static_assert(ErrorFileNotFound == ENOENT);
+
 // ---- Names ---------------------------------------------------------------------------
 
 bool SameFile(std::string_view first, std::string_view second) {

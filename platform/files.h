@@ -9,6 +9,7 @@
 namespace platform {
 
 // Error codes beside errno values (ENOENT 2, EACCES 13, EISDIR 21, ...).
+constexpr int ErrorFileNotFound = 2;   // ENOENT: no such file
 constexpr int ErrorReadPastEnd = 100;  // a read got fewer bytes than asked
 constexpr int ErrorDiskWrite = 101;    // a write put fewer bytes on the disk than asked, or the disk is full
 

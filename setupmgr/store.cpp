@@ -99,10 +99,20 @@ void NewSetup(SetupRecord& setup) {
 }
 
 void LoadSetup(SetupRecord& setup, int slot) {
-    if (FileExists(StoreName)) {
-        // The record is taken exactly as read: nothing is checked or repaired.
-        platform::FileHandle file{};
+    platform::FileHandle file{};
+    bool found = FileExists(StoreName);
+    if (!found) {
+        // The search also says "no" when the directory cannot be read. Before a new
+        // store is made, which would replace the one that is there with defaults, the
+        // store is looked for by opening it: only a store that is truly missing is made.
+        const int code = platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite);
+        if (code != 0 && code != platform::ErrorFileNotFound) platform::IoErrorStop(code, StoreName);
+        found = code == 0;
+    } else {
         OpenStore(file);
+    }
+    if (found) {
+        // The record is taken exactly as read: nothing is checked or repaired.
         ReadRecord(file, slot, setup);
         CloseStore(file);
         return;

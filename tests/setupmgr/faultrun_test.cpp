@@ -5,6 +5,7 @@
 // screen), the terminal restore, the store's bytes (only the slot being saved may
 // change) and that no partial store or temporary file is left behind.
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,9 +94,9 @@ std::vector<Scenario> Scenarios() {
     const std::string down = KeyDown;
     //                 Open Create Append Read Write Seek Close Delete Rename MkDir Search Run
     return {
-        // The store is made: a search finds nothing, then 20 seeks and writes into the
-        // temporary file, its close and the rename into place.
-        {"FirstStart", false, "xq", {0, 1, 0, 0, 20, 20, 1, 0, 1, 0, 1, 0}, 0, 1},
+        // The store is made: a search finds nothing and an open confirms it, then 20
+        // seeks and writes into the temporary file, its close and the rename into place.
+        {"FirstStart", false, "xq", {1, 1, 0, 0, 20, 20, 1, 0, 1, 0, 1, 0}, 0, 1},
         // Slot 1 at start (open, seek, read, close), the list (open, 20 seeks and reads,
         // close), the save over slot 5 (open, seek, write, close).
         {"SaveOverSlot5", true, "s" + down + down + down + down + KeyEnter + "q",
@@ -148,8 +149,9 @@ TEST_F(QuomelFaultRun, EveryFileOperationFailingInTurn) {
                     const int status = Run(s, op, code, index);
                     EXPECT_TRUE(platform::TerminalRestored());
                     const std::string report = platform::LastStopReport();
-                    if (op == Op::Search) {
-                        // The first start's search failing reads as "no store": it is made as usual.
+                    // The first start's search failing reads as "no store", and so does its
+                    // confirming open failing with "not found": the store is made as usual.
+                    if (op == Op::Search || (op == Op::Open && !s.StoreExists && code == ENOENT)) {
                         EXPECT_EQ(status, 0);
                         EXPECT_EQ(report, "");
                         EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
@@ -177,10 +179,7 @@ TEST_F(QuomelFaultRun, EveryFileOperationFailingInTurn) {
 
 // A failing existence test of LoadSetup (the directory cannot be read, or its search
 // fails otherwise) while QUOMEL.CFG is there: the store's 20 setups must survive.
-// DISABLED: LoadSetup (setupmgr/store.cpp) takes every failure of FileExists
-// (setupmgr/widgets.cpp) for a missing store and creates a new one, and CreateStore's
-// rename replaces the existing QUOMEL.CFG by 20 default records: every setup is lost.
-TEST_F(QuomelFaultRun, DISABLED_FailedExistenceTestNeverReplacesTheStore) {
+TEST_F(QuomelFaultRun, FailedExistenceTestNeverReplacesTheStore) {
     for (const Scenario& s : Scenarios()) {
         if (!s.StoreExists) continue;
         for (int index = 0; index < s.SearchesAtLoads; ++index) {
