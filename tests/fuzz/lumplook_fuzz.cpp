@@ -1,0 +1,170 @@
+// Fuzz target for LUMPLOOK: one input is one whole run of the level dumper, in
+// process, on the console's test state (no terminal, no window, a scripted key for
+// the wait).
+//
+// Input layout:
+//   byte 0   the level name: 0..30 gives the length of the name that follows byte 1;
+//            31..127 runs without an argument (the usage lines); 128..255 takes the
+//            name field of directory entry (byte 0 - 128) of the WAD below, so that
+//            the lookup finds markers the mutations have not spelled out.
+//   byte 1   a failing allocation: 1..10 makes allocation (byte 1 - 1) of the run
+//            fail ("Out of Memory"); any other value fails none.
+//   then     the name bytes (as many as byte 0 says), then the WAD, written as
+//            DOOM1.WAD in a scratch directory made once per process.
+//
+// Besides the sanitizers, each run checks what every run must give: an exit through
+// the program's end with status 0 (the WAD is always there), the terminal restored,
+// and no second key read (a read past the one scripted key aborts).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
+
+#include "console.h"
+#include "dumps.h"
+#include "graphics.h"
+#include "keyboard.h"
+#include "memory.h"
+#include "messages.h"
+#include "run.h"
+#include "wad.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process's scratch directory and the sinks for the run's messages.
+struct FuzzState {
+    bool Ready;
+    char Scratch[64];
+    std::FILE* Out;
+    std::FILE* Err;
+    char Name[32];  // the level name argument of the run in progress
+    bool HasName;
+};
+FuzzState Fuzz{};
+
+void RemoveScratch() {
+    if (Fuzz.Scratch[0] == '\0') return;
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::remove_all(Fuzz.Scratch, ignored);
+}
+
+void Prepare() {
+    if (Fuzz.Ready) return;
+    std::strcpy(Fuzz.Scratch, "/tmp/hangar-fuzz-XXXXXX");
+    if (::mkdtemp(Fuzz.Scratch) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    std::error_code failed;
+    fs::current_path(Fuzz.Scratch, failed);
+    if (failed) {
+        std::fprintf(stderr, "chdir %s: %s\n", Fuzz.Scratch, failed.message().c_str());
+        std::abort();
+    }
+    std::atexit(RemoveScratch);
+    Fuzz.Out = std::fopen("/dev/null", "w");
+    Fuzz.Err = std::fopen("/dev/null", "w");
+    if (Fuzz.Out == nullptr || Fuzz.Err == nullptr) {
+        std::perror("/dev/null");
+        std::abort();
+    }
+    platform::AllowGraphicsWindow(false);
+    Fuzz.Ready = true;
+}
+
+std::int32_t Le32(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+// The name field of directory entry number index, up to its first NUL; empty when
+// the WAD has no such entry.
+void NameOfEntry(const std::uint8_t* wad, std::size_t size, unsigned index, char (&name)[32]) {
+    name[0] = '\0';
+    if (size < 12) return;
+    const std::int64_t directory = Le32(wad + 8);
+    const std::int64_t at = directory + 16 * static_cast<std::int64_t>(index);
+    if (directory < 0 || at + 16 > static_cast<std::int64_t>(size)) return;
+    const std::uint8_t* field = wad + at + 8;
+    int n = 0;
+    while (n < 8 && field[n] != 0) {
+        name[n] = static_cast<char>(field[n]);
+        ++n;
+    }
+    name[n] = '\0';
+}
+
+void RunBody() {
+    // Static: the run ends by a jump out of this frame.
+    static const char* argv[3];
+    argv[0] = "LUMPLOOK";
+    argv[1] = Fuzz.HasName ? Fuzz.Name : nullptr;
+    argv[2] = nullptr;
+    leveldump::RunLumplook(Fuzz.HasName ? 2 : 1, argv);
+}
+
+bool WriteWad(const std::uint8_t* bytes, std::size_t size) {
+    std::FILE* file = std::fopen(leveldump::WadFileName, "wb");
+    if (file == nullptr) return false;
+    const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return -1;  // not an input of this layout: kept out of the corpus
+    Prepare();
+
+    const unsigned selector = data[0];
+    const unsigned fault = data[1];
+    const std::uint8_t* rest = data + 2;
+    std::size_t restSize = size - 2;
+
+    Fuzz.HasName = true;
+    if (selector <= 30) {
+        const std::size_t length = selector < restSize ? selector : restSize;
+        std::memcpy(Fuzz.Name, rest, length);
+        Fuzz.Name[length] = '\0';  // a NUL among the bytes ends the argument there, as in argv
+        rest += length;
+        restSize -= length;
+    } else if (selector < 128) {
+        Fuzz.HasName = false;
+    } else {
+        NameOfEntry(rest, restSize, selector - 128, Fuzz.Name);
+    }
+
+    if (!WriteWad(rest, restSize)) {
+        std::perror(leveldump::WadFileName);
+        std::abort();
+    }
+
+    platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
+    platform::ClearAllocationFaults();
+    if (fault >= 1 && fault <= 10) platform::FailNextAllocation(static_cast<int>(fault) - 1);
+    leveldump::SetMessageStreams(Fuzz.Out, Fuzz.Err);
+    platform::ScriptKeys("\r");
+
+    const int status = platform::RunCatchingExit(&RunBody);
+
+    if (status != 0) {
+        std::fprintf(stderr, "fuzz_lumplook: the run ended with status %d, not 0\n", status);
+        std::abort();
+    }
+    if (!platform::TerminalRestored()) {
+        std::fprintf(stderr, "fuzz_lumplook: the run ended without the terminal restore\n");
+        std::abort();
+    }
+    platform::ClearAllocationFaults();
+    leveldump::ReleaseLevelTables();
+    return 0;
+}

@@ -1,0 +1,178 @@
+// fuzz_seeds: writes the seed inputs of fuzz_lumplook into a directory.
+//
+//   fuzz_seeds DIR
+//
+// Each seed is the two bytes of the input layout (level name selector, allocation
+// fault), the name bytes, then a WAD made with the WAD builder: the sample level
+// whole, and broken on purpose in the ways the directory walk, the dumps and the
+// overview must survive. tests/fuzz/corpus/ holds the files this program writes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wadbuild.h"
+
+namespace {
+
+using wadbuild::Bytes;
+
+struct Seed {
+    const char* FileName;
+    Bytes Input;
+};
+
+// An input naming the level by text.
+Bytes Named(const std::string& name, const Bytes& wad, int fault = 0) {
+    Bytes input;
+    input.push_back(static_cast<std::uint8_t>(name.size()));
+    input.push_back(static_cast<std::uint8_t>(fault));
+    input.insert(input.end(), name.begin(), name.end());
+    input.insert(input.end(), wad.begin(), wad.end());
+    return input;
+}
+
+// An input naming the level by the name of directory entry number entry.
+Bytes ByEntry(int entry, const Bytes& wad) {
+    Bytes input{static_cast<std::uint8_t>(128 + entry), 0};
+    input.insert(input.end(), wad.begin(), wad.end());
+    return input;
+}
+
+// A small level of a few records each, so that the seeds stay small.
+wadbuild::Level TinyLevel() {
+    wadbuild::Level level;
+    wadbuild::AddVertex(level.Vertexes, -600, -300);
+    wadbuild::AddVertex(level.Vertexes, 600, -300);
+    wadbuild::AddVertex(level.Vertexes, 600, 300);
+    wadbuild::AddVertex(level.Vertexes, -600, 300);
+    for (int i = 0; i < 4; ++i) {
+        wadbuild::AddLinedef(level.Linedefs, i, (i + 1) % 4, 1 + 4 * i, 0, 0, i, -1);
+        wadbuild::AddSidedef(level.Sidedefs, 0, 0, "-", "-", i == 0 ? "STARTAN3" : "BROWN1", 0);
+        wadbuild::AddSeg(level.Segs, i, (i + 1) % 4, 0, i, 0, 0);
+    }
+    wadbuild::AddThing(level.Things, 0, 0, 90, 1, 7);
+    wadbuild::AddThing(level.Things, 300, 100, 0, 44, 7);
+    wadbuild::AddSubsector(level.Subsectors, 4, 0);
+    wadbuild::AddNode(level.Nodes, {0, 0, 0, 600, 300, -300, -600, 600, 300, -300, -600, 600, -32768, -32768});
+    wadbuild::AddSector(level.Sectors, 0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0);
+    level.Reject.assign(1, 0);
+    level.Blockmap = wadbuild::MakeBlockmap(level.Vertexes, level.Linedefs);
+    return level;
+}
+
+Bytes WadOf(const wadbuild::Level& level, const char* marker = "E1M1") {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, marker, level);
+    return wadbuild::Build(wad);
+}
+
+std::vector<Seed> Seeds() {
+    std::vector<Seed> seeds;
+    const wadbuild::Level tiny = TinyLevel();
+    const Bytes tinyWad = WadOf(tiny);
+
+    seeds.push_back({"sample-e1m1", Named("E1M1", wadbuild::SampleWad())});
+    seeds.push_back({"tiny-lower-case", Named("e1m1", tinyWad)});
+    seeds.push_back({"tiny-by-entry", ByEntry(0, tinyWad)});
+    seeds.push_back({"no-argument", Bytes{31, 0}});
+    seeds.push_back({"name-test-fails", Named("MAP01", tinyWad)});
+    seeds.push_back({"not-found", Named("E9M9", tinyWad)});
+    seeds.push_back({"out-of-memory", Named("E1M1", tinyWad, 4)});
+
+    {  // A second level behind another lump, found by its directory entry.
+        wadbuild::Wad wad;
+        wad.Lumps.push_back(wadbuild::MakeLump("PLAYPAL", Bytes(48, 7)));
+        wadbuild::AddLevel(wad, "E1M1", tiny);
+        wadbuild::AddLevel(wad, "E1M2", tiny);
+        seeds.push_back({"second-level", ByEntry(12, wadbuild::Build(wad))});
+    }
+    {  // Lumps whose sizes are not whole records.
+        wadbuild::Level odd = tiny;
+        odd.Things.resize(odd.Things.size() - 3);
+        odd.Linedefs.push_back(9);
+        odd.Vertexes.resize(odd.Vertexes.size() - 1);
+        odd.Blockmap.push_back(1);
+        seeds.push_back({"odd-sizes", Named("E1M1", WadOf(odd))});
+    }
+    {  // Directory values outside the file: offsets past the end, negative sizes,
+       // a lump running past the end of the file.
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", tiny);
+        wad.Lumps[1].OverrideOffset = true;
+        wad.Lumps[1].Offset = 0x7FFFFFF0;
+        wad.Lumps[2].OverrideSize = true;
+        wad.Lumps[2].Size = -14;
+        wad.Lumps[4].OverrideSize = true;
+        wad.Lumps[4].Size = 0x7FFFFFFF;
+        wad.Lumps[10].OverrideOffset = true;
+        wad.Lumps[10].Offset = -4;
+        seeds.push_back({"bad-directory-values", Named("E1M1", wadbuild::Build(wad))});
+    }
+    {  // The marker near the end: fewer than ten entries follow it.
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", tiny);
+        wad.Lumps.resize(5);
+        seeds.push_back({"short-level", Named("E1M1", wadbuild::Build(wad))});
+    }
+    {  // The directory followed by other data that the walk reads on into; the
+       // marker sits in that data.
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", tiny);
+        wad.Trailer = Bytes(16, 0);
+        const char* name = "E2M1";
+        for (int i = 0; i < 4; ++i) wad.Trailer[8 + i] = static_cast<std::uint8_t>(name[i]);
+        seeds.push_back({"marker-in-trailer", Named("E2M1", wadbuild::Build(wad))});
+    }
+    {  // A negative directory offset, and one past the end.
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", tiny);
+        wad.OverrideDirectoryOffset = true;
+        wad.DirectoryOffset = -16;
+        seeds.push_back({"negative-directory", Named("E1M1", wadbuild::Build(wad))});
+        wad.DirectoryOffset = 1 << 30;
+        seeds.push_back({"directory-past-end", Named("E1M1", wadbuild::Build(wad))});
+    }
+    {  // Linedefs naming vertexes that do not exist, a map under 500 units, a
+       // blockmap whose offsets point outside its words and run backwards.
+        wadbuild::Level broken = tiny;
+        broken.Linedefs.clear();
+        wadbuild::AddLinedef(broken.Linedefs, 0, 65535, 28, 0, 0, 0, -1);
+        wadbuild::AddLinedef(broken.Linedefs, 40000, 2, 16, 0, 0, 0, -1);
+        broken.Vertexes.clear();
+        wadbuild::AddVertex(broken.Vertexes, 10, 10);
+        wadbuild::AddVertex(broken.Vertexes, 20, -30);
+        wadbuild::AddVertex(broken.Vertexes, -32768, 32767);
+        broken.Blockmap.clear();
+        for (int word : {-128, -128, 2, 2, 9, 8000, 5, 4, 0, 1, 0xFFFF, 0}) wadbuild::Put16(broken.Blockmap, word);
+        seeds.push_back({"broken-records", Named("E1M1", WadOf(broken))});
+    }
+    {  // An empty level: every lump of size 0.
+        seeds.push_back({"empty-lumps", Named("E1M1", WadOf(wadbuild::Level{}))});
+    }
+    {  // A name of 30 characters, longer than the level name holds.
+        seeds.push_back({"long-name", Named("E1M1XXXXXXXXXXXXXXXXXXXXXXXXXX", tinyWad)});
+    }
+    {  // No WAD bytes at all, and a header only.
+        seeds.push_back({"empty-wad", Named("E1M1", Bytes{})});
+        seeds.push_back({"header-only", Named("E1M1", wadbuild::Build(wadbuild::Wad{}))});
+    }
+    return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: fuzz_seeds DIR\n", stderr);
+        return 2;
+    }
+    const std::string directory = argv[1];
+    for (const Seed& seed : Seeds()) {
+        const std::string path = directory + "/" + seed.FileName;
+        if (!wadbuild::WriteFile(path, seed.Input)) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
