@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 
@@ -38,6 +40,19 @@ struct Lumplook {
     bool Built = true;
 };
 
+// The picture is written after "Dump written!" shows (the line reaches the terminal
+// first) and before the key wait: waits until the file is whole, its IEND chunk last.
+bool WaitForWholePicture(Lumplook& run) {
+    const std::string iend("IEND\xAE\x42\x60\x82", 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::DefaultTimeoutMs);
+    for (;;) {
+        const std::string png = run.File("dump/overview.png");
+        if (png.size() >= iend.size() && png.compare(png.size() - iend.size(), iend.size(), iend) == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
 TEST(LumplookE2e, DumpsTheLevelSavesThePictureAndEndsAtAKey) {
     Lumplook run(true);
     ASSERT_TRUE(run.Built);
@@ -57,6 +72,7 @@ TEST(LumplookE2e, DumpsTheLevelSavesThePictureAndEndsAtAKey) {
     EXPECT_EQ(e2e::RowText(screen, first + 5), "Dump written!") << all;
 
     // Waiting for the key, with everything written already.
+    ASSERT_TRUE(WaitForWholePicture(run));
     EXPECT_FALSE(e2e::ProgramEnded(run.Session));
     EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
     EXPECT_EQ(run.File("dump/things.lev").substr(0, 26), "OPT=OPTION\r\n00000:  X:  25");
