@@ -111,19 +111,24 @@ std::int64_t OpenLump(WadStream& stream, const LumpEntry& entry) {
 
 }  // namespace
 
+// The bytes of record index of a table.
+static const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
+    return level.Tables[static_cast<int>(lump)].Storage + std::size_t{index} * RecordSizes[static_cast<int>(lump)];
+}
+
 MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = level.Tables[static_cast<int>(RecordLump::Things)].Storage + index * 10u;
+    const std::uint8_t* r = RecordAt(level, RecordLump::Things, index);
     return MapThing{Signed16(r), Signed16(r + 2), Signed16(r + 4), Signed16(r + 6), Signed16(r + 8)};
 }
 
 MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = level.Tables[static_cast<int>(RecordLump::Linedefs)].Storage + index * 14u;
-    return MapLinedef{Word16(r),          Word16(r + 2),       Word16(r + 4),       Signed16(r + 6),
-                      Signed16(r + 8),    Signed16(r + 10),    Signed16(r + 12)};
+    const std::uint8_t* r = RecordAt(level, RecordLump::Linedefs, index);
+    return MapLinedef{Word16(r),       Word16(r + 2),    Word16(r + 4),   Signed16(r + 6),
+                      Signed16(r + 8), Signed16(r + 10), Signed16(r + 12)};
 }
 
 MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = level.Tables[static_cast<int>(RecordLump::Vertexes)].Storage + index * 4u;
+    const std::uint8_t* r = RecordAt(level, RecordLump::Vertexes, index);
     return MapVertex{Signed16(r), Signed16(r + 2)};
 }
 

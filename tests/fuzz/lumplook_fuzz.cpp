@@ -80,18 +80,12 @@ void Prepare() {
     Fuzz.Ready = true;
 }
 
-std::int32_t Le32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
-}
-
 // The name field of directory entry number index, up to its first NUL; empty when
 // the WAD has no such entry.
 void NameOfEntry(const std::uint8_t* wad, std::size_t size, unsigned index, char (&name)[32]) {
     name[0] = '\0';
     if (size < 12) return;
-    const std::int64_t directory = Le32(wad + 8);
+    const std::int64_t directory = leveldump::Signed32(wad + 8);
     const std::int64_t at = directory + 16 * static_cast<std::int64_t>(index);
     if (directory < 0 || at + 16 > static_cast<std::int64_t>(size)) return;
     const std::uint8_t* field = wad + at + 8;
