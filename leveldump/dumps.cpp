@@ -166,11 +166,17 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
         // it: printed, not stored. At the end of the file the loop stops.
         const std::int64_t end = static_cast<std::int64_t>(entry.LumpOffset) + entry.LumpSize;
         std::uint8_t record[32];
+        std::uint32_t stored = 0;
         for (std::uint32_t i = 0; Work.Stream.Position < end; ++i) {
             if (ReadWad(Work.Stream, record, recordSize) != recordSize) break;
             WriteRecordLine(Work.File, lump, static_cast<int>(i), record);
-            if (i < table.Count) std::memcpy(table.Storage + static_cast<std::size_t>(i) * recordSize, record, recordSize);
+            if (i < table.Count) {
+                std::memcpy(table.Storage + static_cast<std::size_t>(i) * recordSize, record, recordSize);
+                stored = i + 1;
+            }
         }
+        // All of them, unless a read failed: the overview then sees only what was read.
+        table.Count = stored;
     }
     CloseWad(Work.Stream);
     CloseDump(Work.File);

@@ -2,12 +2,17 @@
 #include "wad.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "messages.h"
 
 namespace leveldump {
 
 int OpenWad(WadStream& stream, const char* name) {
     stream.IsOpen = false;
+    stream.Name = name;
+    stream.Error = 0;
     stream.Size = 0;
     stream.Position = 0;
     stream.BufferAt = 0;
@@ -38,9 +43,12 @@ static void FillBuffer(WadStream& stream) {
     stream.BufferAt = stream.Position;
     stream.Filled = 0;
     if (!stream.IsOpen || stream.Position >= stream.Size) return;
-    if (platform::SeekFile(stream.File, stream.Position) != 0) return;
+    if (stream.Error != 0) return;
+    stream.Error = platform::SeekFile(stream.File, stream.Position);
+    if (stream.Error != 0) return;
     std::size_t got = 0;
-    if (platform::ReadSome(stream.File, stream.Buffer, sizeof stream.Buffer, got) != 0) return;
+    stream.Error = platform::ReadSome(stream.File, stream.Buffer, sizeof stream.Buffer, got);
+    if (stream.Error != 0) return;
     stream.Filled = got;
 }
 
@@ -65,6 +73,8 @@ std::size_t ReadWad(WadStream& stream, void* out, std::size_t count) {
 
 void CloseWad(WadStream& stream) {
     if (stream.IsOpen) platform::CloseFile(stream.File);  // read only: nothing to lose at the close
+    if (stream.IsOpen && stream.Error != 0)
+        std::fprintf(Messages().Err, "%s: %s\n", stream.Name, platform::ErrorText(stream.Error));
     stream.IsOpen = false;
     stream.Filled = 0;
 }

@@ -35,6 +35,8 @@ static_assert(sizeof(LumpEntry::Name) == 8);
 struct WadStream {
     platform::FileHandle File;
     bool IsOpen;
+    const char* Name;       // the name opened, for the report of a failed read
+    int Error;              // the first failed read or seek: 0 while none; it ends the data like the end of the file
     std::int64_t Size;      // file size at open
     std::int64_t Position;  // byte the next read starts at
     std::int64_t BufferAt;  // file position of Buffer[0]
@@ -49,8 +51,10 @@ int OpenWad(WadStream& stream, const char* name);
 // nothing more is read from it. An offset past the end is accepted: reads give nothing.
 int SeekWad(WadStream& stream, std::int64_t offset);
 // Reads up to count bytes; returns how many came. Fewer than count means the end of
-// the file (or a read error, which ends the data the same way).
+// the file (or a read error, which ends the data the same way and is kept in Error).
 std::size_t ReadWad(WadStream& stream, void* out, std::size_t count);
+// Closes the stream. A read that failed is reported here, once, on the error stream
+// ("DOOM1.WAD: Input/output error"), so that a cut dump does not pass for a whole one.
 void CloseWad(WadStream& stream);
 
 // The three header fields, three 4-byte reads in file order. False when the file is

@@ -1,6 +1,7 @@
 // The ten dump files: comment lines, record formats, CR LF, the tables' counts, the
 // blockmap lines, lumps cut by the end of the file, dump files that cannot be made.
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -247,6 +248,23 @@ TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(r.Err, std::string("dump/things.lev: ") + platform::ErrorText(platform::ErrorDiskWrite) + "\n");
     EXPECT_EQ(CountOf(RecordLump::Things), 2u);
     EXPECT_EQ(Dump("linedefs.lev").substr(0, 13), "SPCL=SPECIAL\r");
+}
+
+// A failing read of DOOM1.WAD cuts that dump: reported, and the table holds only what
+// was read (here nothing), so the overview draws no record that was never read.
+TEST_F(LumplookTest, AReadFailureIsReportedAndTheTableHoldsWhatWasRead) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", FormatLevel());
+    PutWad(wadbuild::Build(wad));
+    // Read 0 fills the directory stream with the whole small file; read 1 is the things dump's.
+    platform::FailNextFileOperation(platform::FileOperation::Read, EIO, 1);
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, std::string("DOOM1.WAD: ") + platform::ErrorText(EIO) + "\n");
+    EXPECT_EQ(Dump("things.lev"), "OPT=OPTION\r\n");
+    EXPECT_EQ(CountOf(RecordLump::Things), 0u);
+    EXPECT_EQ(CountOf(RecordLump::Linedefs), 3u);
 }
 
 // The formatter of the dump lines against the C library's for the same conversions
