@@ -18,6 +18,9 @@ constexpr int LoneEscapeDelayMs = 30;
 // In the test state a program that polls KeyPressed this often in a row with an
 // empty script would poll for ever: the test is failed instead.
 constexpr unsigned long EmptyPollLimit = 10000000;
+// ESC, "[" and three parameter bytes: more than any sequence of the key table holds
+// before its final byte.
+constexpr std::size_t OverlongSequenceKeep = 5;
 
 struct KeyboardState {
     std::uint8_t Script[16384];  // scripted key codes (test state)
@@ -185,6 +188,16 @@ bool DecodeWaiting() {
 // One read from the terminal (waiting up to waitMs, < 0 without limit), decoded.
 void Pump(int waitMs) {
     if (Keys.InputEnded) return;
+    if (Keys.RawCount == sizeof(Keys.Raw)) {
+        // Only a control sequence without its final byte can fill the buffer undecided.
+        // It is no key of the table: keep its start, longer than any key's sequence,
+        // so that it is still swallowed whole when its final byte comes. Reading on
+        // into a full buffer would read nothing and look like the end of the input.
+        if (Keys.Raw[0] == 27 && Keys.Raw[1] == '[')
+            Keys.RawCount = OverlongSequenceKeep;
+        else
+            DecodeRaw(true);
+    }
     bool partial = Keys.RawCount > 0;
     if (partial && (waitMs < 0 || waitMs > LoneEscapeDelayMs)) waitMs = LoneEscapeDelayMs;
     int n = TerminalReadInput(Keys.Raw + Keys.RawCount, sizeof(Keys.Raw) - Keys.RawCount, waitMs);

@@ -150,6 +150,17 @@ TEST(PipedKeys, SameDecodingAndTheEndOfInputExits255) {
         ::testing::ExitedWithCode(255), "<0><72><113><132><13>\x1b\\[0m");
 }
 
+TEST(PipedKeys, AnOverlongSequenceIsSwallowedAndTheKeyBehindItArrives) {
+    // Longer than the key buffer: the input goes on behind it.
+    std::string bytes = "\x1b[" + std::string(300, '1') + "Ax";
+    EXPECT_EXIT(
+        {
+            StartWithPipedInput(bytes, true, BreakMode::Off, EndOfInput::Exit255);
+            ReadAndReportForever();
+        },
+        ::testing::ExitedWithCode(255), "^<120>\x1b\\[0m\x1b\\[\\?25h$");
+}
+
 TEST(PipedKeys, EndOfInputActsAsEnterForTheLineProgram) {
     EXPECT_EXIT(
         {
