@@ -362,8 +362,6 @@ extern "C" void OnResizeSignal(int) {
     errno = saved;
 }
 
-extern "C" void OnSignalDuringRun(int) {}
-
 // Gives the terminal back with async-signal-safe calls only, then dies of the signal
 // with its default action (status 128 + signal).
 extern "C" void OnFatalSignal(int signal) {
@@ -397,10 +395,6 @@ int InstallAction(int signal, void (*handler)(int), int flags, struct sigaction*
     return sigaction(signal, &action, old) == 0 ? 0 : errno;
 }
 
-// The handler for SIGINT: with the break on it is the break request; otherwise an
-// interrupt that does not come from the keyboard ends the program like SIGTERM.
-void (*InterruptHandler())(int) { return Term.Break == BreakMode::On ? OnBreakSignal : OnFatalSignal; }
-
 void UndoHandlers(int installed) {
     for (int i = installed - 1; i >= 0; --i) sigaction(FatalSignals[i], &Term.OldActions[i], nullptr);
 }
@@ -414,7 +408,10 @@ int InstallHandlers() {
     Term.AltStackInstalled = true;
     for (int i = 0; i < FatalSignalCount; ++i) {
         int signal = FatalSignals[i];
-        void (*handler)(int) = signal == SIGINT ? InterruptHandler() : OnFatalSignal;
+        // SIGINT with the break on is the break request; otherwise it is an interrupt
+        // that does not come from the keyboard and ends the program like SIGTERM.
+        bool breakRequest = signal == SIGINT && Term.Break == BreakMode::On;
+        void (*handler)(int) = breakRequest ? OnBreakSignal : OnFatalSignal;
         int flags = signal == SIGINT ? 0 : SA_ONSTACK;
         int status = InstallAction(signal, handler, flags, &Term.OldActions[i]);
         if (status != 0) {
@@ -741,10 +738,6 @@ void SuspendTerminal() {
     Flush();
     Term.Suspended = true;
     if (Term.TestMode) return;
-    // Ctrl-C and Ctrl-\ belong to the child now; the program only waits. A caught
-    // signal returns to the default action in the child when it starts.
-    InstallAction(SIGINT, OnSignalDuringRun, 0, nullptr);
-    InstallAction(SIGQUIT, OnSignalDuringRun, 0, nullptr);
     if (Term.RawActive) {
         SetModes(Term.StartModes);
         SignalRawActive = 0;
@@ -765,8 +758,6 @@ void ResumeTerminal() {
         SetModes(Term.RawModes);
         SignalRawActive = 1;
     }
-    InstallAction(SIGINT, InterruptHandler(), 0, nullptr);
-    InstallAction(SIGQUIT, OnFatalSignal, SA_ONSTACK, nullptr);
     ReadTerminalSize();
 }
 
