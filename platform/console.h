@@ -78,7 +78,7 @@ void WriteNumber(long value);  // decimal, minus sign for negatives, no padding
 // Line end: cursor to column 1 of the next row; on row 25 the screen scrolls.
 void WriteLineEnd();
 
-// Console line input at the cursor (Turbo Pascal ReadLn): printable characters
+// Console line input at the cursor (the DOS line entry): printable characters
 // are echoed in the current colours, Backspace takes the last one back, Enter ends
 // the entry and moves to the start of the next line. At most 255 characters are
 // taken. Typed characters outside ASCII arrive as their code page 437 bytes.

@@ -71,13 +71,11 @@ void TerminalPresent();
 void TerminalFlowText(std::string_view cp437, std::uint8_t attr, bool lineMode);
 void TerminalFlowLineEnd(bool lineMode);
 // Reads key input bytes. waitMs < 0 waits without limit. Returns the count read,
-// 0 at the end of input, -1 when nothing came within the wait or a break or a
+// 0 at the end of input, -1 when nothing came within the wait, -2 when a break or a
 // resize woke the wait.
 int TerminalReadInput(std::uint8_t* buffer, std::size_t size, int waitMs);
 // True (once) when a SIGINT break has come in since the last call.
 bool TerminalTakeBreak();
-// True when standard input is a terminal in raw mode.
-bool TerminalInputIsTerminal();
 
 // ---- The keyboard (keyboard.cpp) -------------------------------------------------
 

@@ -75,7 +75,6 @@ struct TerminalState {
     // Signals.
     int WakePipe[2];
     struct sigaction OldActions[FatalSignalCount];
-    bool HandlersInstalled;
     struct sigaction OldWinch;
     stack_t OldAltStack;
     bool AltStackInstalled;
@@ -430,7 +429,6 @@ int InstallHandlers() {
             return status;
         }
     }
-    Term.HandlersInstalled = true;
     return 0;
 }
 
@@ -549,7 +547,6 @@ int TerminalStart(const ConsoleSetup& setup) {
             if (Term.UsesScreen) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
             if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
             Term.AltStackInstalled = false;
-            Term.HandlersInstalled = false;
             ClosePipe();
             return status;
         }
@@ -722,8 +719,6 @@ bool TerminalTakeBreak() {
     BreakFlag = 0;
     return true;
 }
-
-bool TerminalInputIsTerminal() { return Term.RawActive; }
 
 // ---- Child programs --------------------------------------------------------------------------------------
 
