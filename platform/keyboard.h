@@ -1,6 +1,5 @@
-// Keyboard: the DOS key buffer. One read gives one 8-bit key code; an extended key
-// gives 0 and then its scan code. Fed by the terminal in raw mode, by standard
-// input when it is not a terminal, or by a scripted queue in tests.
+// Keyboard: the DOS key buffer, one 8-bit code a read (an extended key gives 0, then
+// its scan code), fed by the terminal, by standard input, or by a test script.
 #pragma once
 
 #include <cstddef>
