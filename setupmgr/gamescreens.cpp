@@ -47,11 +47,6 @@ std::string_view TextByValue(const std::array<std::string_view, N>& table, int v
     return table[static_cast<std::size_t>(index)];
 }
 
-void WriteLine(std::string_view text) {
-    WriteText(text);
-    WriteLineEnd();
-}
-
 // The shared pick-screen layout: title and rule on rows 1 and 2, the choice lines
 // from row 3, an empty line, the prompt; then a vertical PickChoice from row 1
 // whose choice text has a blank for each of the title's two rows. Returns the key

@@ -54,24 +54,21 @@ char ChooseItem(std::string_view title, MenuBlock block, std::string_view choice
 }  // namespace
 
 void ShowMainItems() {
-    platform::WriteText("1. Game Config Menu");
-    platform::WriteLineEnd();
-    platform::WriteText("2. Modem Config Menu");
-    platform::WriteLineEnd();
-    platform::WriteLineEnd();
-    platform::WriteText("D. Change Configuration Description");
-    platform::WriteLineEnd();
-    platform::WriteText("L. Load a Setup");
-    platform::WriteLineEnd();
-    platform::WriteText("S. Save Current Setup");
-    platform::WriteLineEnd();
-    platform::WriteLineEnd();
-    platform::WriteText("R. Run Serial DOOM NOW!!!");
-    platform::WriteLineEnd();
-    platform::WriteLineEnd();
-    platform::WriteText("Q. Quit QUOMEL");
-    platform::WriteLineEnd();
-    platform::WriteLineEnd();
+    // One row each from row 5; the empty rows are the blanks of the choice text.
+    constexpr std::string_view Rows[] = {
+        "1. Game Config Menu",
+        "2. Modem Config Menu",
+        "",
+        "D. Change Configuration Description",
+        "L. Load a Setup",
+        "S. Save Current Setup",
+        "",
+        "R. Run Serial DOOM NOW!!!",
+        "",
+        "Q. Quit QUOMEL",
+        "",
+    };
+    for (std::string_view row : Rows) WriteLine(row);
 }
 
 void MainMenu() {
@@ -126,10 +123,8 @@ void Farewell(std::string_view title) {
     platform::ClearScreen();
     platform::WriteText("Thanks for using ");
     platform::WriteText(title);
-    platform::WriteText("!");
-    platform::WriteLineEnd();
-    platform::WriteText("Hangar Tools: serial game setups for DOOM");
-    platform::WriteLineEnd();
+    WriteLine("!");
+    WriteLine("Hangar Tools: serial game setups for DOOM");
     platform::WriteLineEnd();
 }
 

@@ -25,11 +25,6 @@ constexpr std::array<std::string_view, 4> ConnectionLines = {
 
 constexpr std::string_view PressAnyKey = "Press any key to continue... ";
 
-void WriteLine(std::string_view text) {
-    WriteText(text);
-    WriteLineEnd();
-}
-
 // Writes text between two double-quote characters ("" when it is empty).
 void WriteQuoted(std::string_view text) {
     WriteText("\"");

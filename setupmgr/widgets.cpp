@@ -50,9 +50,13 @@ void DrawRule(int count, bool endLine) {
 }
 
 void ShowTitle(std::string_view text) {
+    WriteLine(text);
+    DrawRule(static_cast<int>(text.size()), true);
+}
+
+void WriteLine(std::string_view text) {
     platform::WriteText(text);
     platform::WriteLineEnd();
-    DrawRule(static_cast<int>(text.size()), true);
 }
 
 void PauseMessage(std::string_view text) {

@@ -16,6 +16,8 @@ void DrawRule(int count, bool endLine);
 void ShowTitle(std::string_view text);
 // Writes the text without a line end, then reads one key code and drops it.
 void PauseMessage(std::string_view text);
+// Writes the text and ends the line: one row of a screen written line by line.
+void WriteLine(std::string_view text);
 
 // What PickChoice returns: the position of the highlight (1-based, into the
 // choice text) and the character chosen.
