@@ -381,6 +381,8 @@ void IoErrorStop(int code, std::string_view name) {
     if (static_cast<std::size_t>(length) >= sizeof(line)) length = sizeof(line) - 1;
     std::string_view report(line, static_cast<std::size_t>(length));
     RecordStopReport(report);
+    // The report stands on a line of its own, not behind a prompt the program wrote.
+    if (WhereX() != 1) WriteLineEnd();
     WriteText(report);
     WriteLineEnd();
     ExitProgram(code);

@@ -259,6 +259,17 @@ TEST_F(FilesTest, IoErrorStopReportsOneLineAndExitsWithTheCode) {
     EXPECT_EQ(platform::RunCatchingExit([] { platform::IoErrorStop(platform::ErrorDiskWrite, "runsel.bat"); }),
               platform::ErrorDiskWrite);
     EXPECT_STREQ(platform::LastStopReport(), "wadpicker: I/O error 101 (Disk write error) on runsel.bat");
+
+    // Behind a prompt the report starts on the next line (here the last row, whose
+    // line end then scrolls both up by one).
+    platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
+    platform::GotoXY(1, 24);
+    platform::WriteText("Pick configuration to Load (Q to abort): ");
+    EXPECT_EQ(platform::RunCatchingExit(StopOnConfig), EACCES);
+    platform::RowUtf8(23, row, sizeof(row));
+    EXPECT_STREQ(row, "Pick configuration to Load (Q to abort):");
+    platform::RowUtf8(24, row, sizeof(row));
+    EXPECT_STREQ(row, expected);
 }
 
 }  // namespace
