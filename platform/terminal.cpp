@@ -149,29 +149,23 @@ void AddNumber(SequenceText& text, int value) {
 
 // ---- Colours and cursor -----------------------------------------------------------------
 
+// The exact VGA colour as a 24-bit SGR parameter, after its "38;2;" or "48;2;".
+void AddTrueColour(SequenceText& text, std::string_view prefix, int colour) {
+    Add(text, prefix);
+    AddNumber(text, VgaPalette[colour][0]);
+    Add(text, ";");
+    AddNumber(text, VgaPalette[colour][1]);
+    Add(text, ";");
+    AddNumber(text, VgaPalette[colour][2]);
+}
+
 void AddForeground(SequenceText& text, int foreground) {
-    if (Term.TrueColor) {
-        Add(text, "38;2;");
-        AddNumber(text, VgaPalette[foreground][0]);
-        Add(text, ";");
-        AddNumber(text, VgaPalette[foreground][1]);
-        Add(text, ";");
-        AddNumber(text, VgaPalette[foreground][2]);
-        return;
-    }
+    if (Term.TrueColor) return AddTrueColour(text, "38;2;", foreground);
     AddNumber(text, foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8]);
 }
 
 void AddBackground(SequenceText& text, int background) {
-    if (Term.TrueColor) {
-        Add(text, "48;2;");
-        AddNumber(text, VgaPalette[background][0]);
-        Add(text, ";");
-        AddNumber(text, VgaPalette[background][1]);
-        Add(text, ";");
-        AddNumber(text, VgaPalette[background][2]);
-        return;
-    }
+    if (Term.TrueColor) return AddTrueColour(text, "48;2;", background);
     AddNumber(text, 40 + AnsiColour[background]);
 }
 
