@@ -95,7 +95,7 @@ void WriteRecordLine(DumpFile& file, RecordLump lump, int i, const std::uint8_t*
 // Opens the dump's WAD stream and positions it at the lump. Returns the bytes of the
 // lump the file holds (0 when the WAD cannot be opened again or the lump lies outside it).
 std::int64_t OpenLump(WadStream& stream, const LumpEntry& entry) {
-    if (OpenWad(stream, WadFileName) != 0) return 0;
+    if (OpenWad(stream, WadName()) != 0) return 0;
     const std::int64_t held = HeldLumpBytes(entry, stream.Size);
     if (held > 0) SeekWad(stream, entry.LumpOffset);
     return held;

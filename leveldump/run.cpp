@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console.h"
 #include "dumps.h"
@@ -18,15 +19,17 @@ const char* const CreditLine = "LUMPLOOK 1.0, the level lump dumper of Hangar To
 
 namespace {
 
-// The run's state: the directory stream that stays open through the ten dumps, the
-// name looked up, the view of the overview.
+// The run's state: the WAD file read, the directory stream that stays open through
+// the ten dumps, the name looked up, the view of the overview.
 struct RunState {
     MessageStreams Streams;
+    const char* WadName;   // DOOM1.WAD, or the name LUMPLOOK_WAD gives
+    bool WadFromVariable;  // LUMPLOOK_WAD is set: DOOM II level names are looked up too
     WadStream Directory;
     char LevelName[LevelNameCapacity];
     MapView View;
 };
-RunState Run{{nullptr, nullptr}, {}, {}, {}};
+RunState Run{{nullptr, nullptr}, WadFileName, false, {}, {}, {}};
 
 // Every message and report is on the streams before a wait or the exit.
 void FlushMessages() {
@@ -38,6 +41,14 @@ void FlushMessages() {
     FlushMessages();
     CloseWad(Run.Directory);
     platform::ExitProgram(status);
+}
+
+// DOOM1.WAD in the current directory, unless LUMPLOOK_WAD names another file (an
+// empty value names none).
+void ChooseWad() {
+    const char* named = std::getenv(WadVariable);
+    Run.WadFromVariable = named != nullptr && named[0] != '\0';
+    Run.WadName = Run.WadFromVariable ? named : WadFileName;
 }
 
 void PrintFormatLines(std::FILE* out) {
@@ -74,17 +85,24 @@ void SetMessageStreams(std::FILE* out, std::FILE* err) {
     Run.Streams.Err = err;
 }
 
+const char* WadName() { return Run.WadName; }
+
 void RunLumplook(int argc, const char* const* argv) {
     std::FILE* out = Messages().Out;
     ReleaseLevelTables();
     Run.View = StartMapView();
 
     // 1. The WAD file.
-    const int opened = OpenWad(Run.Directory, WadFileName);
+    ChooseWad();
+    const int opened = OpenWad(Run.Directory, Run.WadName);
     if (opened != 0) {
-        std::fprintf(Messages().Err, "%s: %s\n", WadFileName, platform::ErrorText(opened));
-        std::fputs("LUMPLOOK must be in the same directory as a WAD file\n", out);
-        std::fputs("named DOOM.WAD\n", out);
+        std::fprintf(Messages().Err, "%s: %s\n", Run.WadName, platform::ErrorText(opened));
+        if (Run.WadFromVariable) {
+            std::fprintf(out, "LUMPLOOK cannot open %s, the WAD file that %s names\n", Run.WadName, WadVariable);
+        } else {
+            std::fputs("LUMPLOOK must be in the same directory as a WAD file\n", out);
+            std::fputs("named DOOM.WAD\n", out);
+        }
         EndRun(1);
     }
 
@@ -106,7 +124,7 @@ void RunLumplook(int argc, const char* const* argv) {
         EndRun(0);
     }
     FormLevelName(argv[1], Run.LevelName);
-    if (!PassesNameTest(Run.LevelName)) {
+    if (!PassesNameTest(Run.LevelName) && !(Run.WadFromVariable && IsMapLevelName(Run.LevelName))) {
         PrintFormatLines(out);
         EndRun(0);
     }
@@ -121,7 +139,7 @@ void RunLumplook(int argc, const char* const* argv) {
     // 8. Found.
     EnterGraphics();
     std::fputs(CreditLine, out);
-    std::fprintf(out, "%s:%s\n", WadFileName, Run.LevelName);
+    std::fprintf(out, "%s:%s\n", Run.WadName, Run.LevelName);
     std::fputs("Making Directory DUMP\n", out);
     platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
     FlushMessages();

@@ -8,11 +8,17 @@ namespace leveldump {
 extern const char* const CreditLine;
 
 // Runs the whole program with the command line (argv[0] the program's name) and ends
-// it with platform::ExitProgram: status 1 when DOOM1.WAD cannot be opened, else 0.
-// Works in the current directory (DOOM1.WAD in, dump/ out). Tests call it through
+// it with platform::ExitProgram: status 1 when the WAD file cannot be opened, else 0.
+// Works in the current directory (DOOM1.WAD in, dump/ out). When the environment
+// variable LUMPLOOK_WAD is set and not empty, it names the WAD file instead (any
+// path), and MAPnn names pass the name test too. Tests call it through
 // platform::RunCatchingExit, with platform::AllowGraphicsWindow(false) and a
 // scripted key for the wait.
 [[noreturn]] void RunLumplook(int argc, const char* const* argv);
+
+// The WAD file the run reads (and each dump opens again): DOOM1.WAD or the name
+// LUMPLOOK_WAD gives.
+const char* WadName();
 
 // The fatal-error exit of the dumps: "Fatal Error:<text>", "Press any key to exit",
 // a key, the graphics screen left, exit status 0.

@@ -116,6 +116,12 @@ bool PassesNameTest(const char* levelName) {
     return levelName[0] != '\0' && levelName[1] != '\0' && levelName[2] == 'M';
 }
 
+bool IsMapLevelName(const char* levelName) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return std::strncmp(levelName, "MAP", 3) == 0 && digit(levelName[3]) && digit(levelName[4]) &&
+           levelName[5] == '\0';
+}
+
 bool EntryNameIs(const LumpEntry& entry, const char* levelName) {
     std::size_t i = 0;
     for (; i < sizeof entry.Name && entry.Name[i] != '\0'; ++i)

@@ -11,6 +11,8 @@ namespace leveldump {
 
 // The WAD file, relative to the current directory, and its name in messages.
 constexpr const char* WadFileName = "DOOM1.WAD";
+// The environment variable that names another WAD file (any path) to read instead.
+constexpr const char* WadVariable = "LUMPLOOK_WAD";
 
 constexpr std::size_t WadHeaderBytes = 12;
 constexpr std::size_t LumpEntryBytes = 16;
@@ -68,6 +70,8 @@ constexpr std::size_t LevelNameCapacity = 30;
 void FormLevelName(const char* argument, char (&levelName)[LevelNameCapacity]);
 // The name test: first character E, or third character M.
 bool PassesNameTest(const char* levelName);
+// A DOOM II level name: MAP and two digits (MAP01 ... MAP99).
+bool IsMapLevelName(const char* levelName);
 // The entry's name (up to its first NUL, at most 8 characters) equals levelName exactly.
 bool EntryNameIs(const LumpEntry& entry, const char* levelName);
 // Reads entries from the stream's position until one is named levelName. True with

@@ -88,6 +88,7 @@ protected:
         scratch_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(scratch_);
+        ::unsetenv("LUMPLOOK_WAD");  // DOOM1.WAD unless a test names another WAD
         platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
         platform::AllowGraphicsWindow(false);
         platform::ClearAllocationFaults();
@@ -96,6 +97,7 @@ protected:
     void TearDown() override {
         platform::ClearAllocationFaults();
         platform::ClearFileFaults();
+        ::unsetenv("LUMPLOOK_WAD");
         leveldump::SetMessageStreams(nullptr, nullptr);
         leveldump::ReleaseLevelTables();
         fs::current_path(previous_);
