@@ -33,6 +33,7 @@
 #include "console.h"
 #include "keyboard.h"
 #include "menus.h"
+#include "slotscreens.h"
 #include "store.h"
 #include "widgets.h"
 
@@ -49,6 +50,8 @@ void* __libc_memalign(std::size_t, std::size_t);
 }
 
 namespace {
+
+using namespace setupmgr;
 
 constexpr int MaxFrames = 24;
 constexpr int MaxRecorded = 4096;

@@ -109,6 +109,13 @@ int FindNext(SearchRecord& search) {
 
 void FindClose(SearchRecord& search) { CloseSearch(search); }
 
+bool FileExists(std::string_view name) {
+    SearchRecord search;
+    if (FindFirst(name, search) != 0) return false;
+    FindClose(search);
+    return true;
+}
+
 void SplitPath(std::string_view path, LineText& folder, LineText& name, LineText& extension) {
     std::size_t slash = path.rfind('/');
     std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;

@@ -27,6 +27,9 @@ int FindFirst(std::string_view pattern, SearchRecord& search);
 int FindNext(SearchRecord& search);
 // Ends a search early. Harmless on a closed search.
 void FindClose(SearchRecord& search);
+// True when a search for ordinary files by that name (or pattern) finds one; every
+// failure of the search reads as false.
+bool FileExists(std::string_view name);
 
 // Case-insensitive pattern match of "*" and "?" (exposed for tests).
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -276,6 +276,10 @@ bool KeyPressed() {
     return Keys.ReadyCount > 0 || Keys.InputEnded;
 }
 
+void FlushKeys() {
+    while (KeyPressed()) ReadKey();
+}
+
 // ---- Test support --------------------------------------------------------------------------
 
 void KeyboardResetForTests() {

@@ -32,6 +32,8 @@ std::uint8_t ReadKey();
 // True when a key code is waiting (the scan code after a 0 counts). Never waits
 // longer than the lone-ESC delay.
 bool KeyPressed();
+// Reads and drops key codes while one is waiting.
+void FlushKeys();
 
 // ---- Decoding (terminal bytes to key codes) ---------------------------------
 

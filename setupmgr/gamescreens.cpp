@@ -8,8 +8,12 @@
 #include <string_view>
 
 #include "console.h"
+#include "directory.h"
 #include "files.h"
+#include "texttools.h"
 #include "widgets.h"
+
+namespace setupmgr {
 
 namespace {
 
@@ -133,7 +137,7 @@ void PickSaveSlot(SetupRecord& setup) {
     for (int n = 0; n <= 5; ++n) {
         char name[] = "DOOMSAV0.DSG";
         name[7] = static_cast<char>('0' + n);
-        if (!FileExists(name)) continue;
+        if (!platform::FileExists(name)) continue;
         // The first 24 bytes are the game's description of the saved game; they
         // are shown as 24 cells exactly as they stand, zero and control bytes too.
         platform::FileHandle file;
@@ -190,9 +194,11 @@ void EditGameConfig(SetupRecord& setup) {
     // Stored as typed (capitals kept), cut to the field's 12 characters; the
     // existence test is made on the stored name.
     setup.GameConfig.Assign(entry.View());
-    if (!setup.GameConfig.Empty() && FileExists(setup.GameConfig.View())) return;
+    if (!setup.GameConfig.Empty() && platform::FileExists(setup.GameConfig.View())) return;
     WriteLineEnd();
     WriteLine("DOOM will create this file the first time you run this configuration.");
     WriteLineEnd();
     PauseMessage(PressAnyKey);
 }
+
+}  // namespace setupmgr

@@ -4,6 +4,8 @@
 
 #include "setuprecord.h"
 
+namespace setupmgr {
+
 void ShowGameSummary(const SetupRecord& setup);
 void PickSkill(SetupRecord& setup);
 void ToggleGameType(SetupRecord& setup);
@@ -11,3 +13,5 @@ void PickMonsters(SetupRecord& setup);
 void PickEpisodeLevel(SetupRecord& setup);
 void PickSaveSlot(SetupRecord& setup);
 void EditGameConfig(SetupRecord& setup);
+
+}  // namespace setupmgr

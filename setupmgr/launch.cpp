@@ -8,8 +8,12 @@
 #include <string_view>
 
 #include "console.h"
+#include "keyboard.h"
 #include "programrun.h"
+#include "texttools.h"
 #include "widgets.h"
+
+namespace setupmgr {
 
 namespace {
 
@@ -90,5 +94,7 @@ void RunSerialGame(const SetupRecord& setup) {
     }
     // Keys typed while the game ran, or the second code of a key at the pause,
     // never reach the menu.
-    FlushKeys();
+    platform::FlushKeys();
 }
+
+}  // namespace setupmgr

@@ -5,6 +5,8 @@
 #include "countedtext.h"
 #include "setuprecord.h"
 
+namespace setupmgr {
+
 // The driver's command tail for the setup, every item led by one blank, bounded
 // to 255 characters. No output, no side effects.
 LineText BuildGameArgs(const SetupRecord& setup);
@@ -12,3 +14,5 @@ LineText BuildGameArgs(const SetupRecord& setup);
 // command tail and waits for its end; a failed start is reported with its error
 // number and one key. Empties the key buffer afterwards. The setup is only read.
 void RunSerialGame(const SetupRecord& setup);
+
+}  // namespace setupmgr

@@ -5,6 +5,6 @@
 
 int main() {
     platform::StartConsole({"QUOMEL", platform::BreakMode::Off, platform::EndOfInput::Exit255, true});
-    RunQuomel();
+    setupmgr::RunQuomel();
     platform::ExitProgram(0);
 }

@@ -8,8 +8,11 @@
 #include "gamescreens.h"
 #include "launch.h"
 #include "modemscreens.h"
+#include "slotscreens.h"
 #include "store.h"
 #include "widgets.h"
+
+namespace setupmgr {
 
 namespace {
 
@@ -137,3 +140,5 @@ void RunQuomel() {
     MainMenu();
     Farewell(FullTitle);
 }
+
+}  // namespace setupmgr

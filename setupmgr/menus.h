@@ -6,6 +6,8 @@
 
 #include "setuprecord.h"
 
+namespace setupmgr {
+
 // The full title, and the main title shown on the menus: the full title, the
 // version, and the copyright year mark.
 constexpr std::string_view FullTitle = "Quomelink";
@@ -25,3 +27,5 @@ void ModemMenu(SetupRecord& setup);
 void ShowMainItems();
 // The closing screen: thanks, the credit line, an empty line.
 void Farewell(std::string_view title);
+
+}  // namespace setupmgr

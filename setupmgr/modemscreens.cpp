@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "console.h"
+#include "directory.h"
 #include "widgets.h"
+
+namespace setupmgr {
 
 namespace {
 
@@ -90,7 +93,7 @@ void EditSerialDriver(SetupRecord& setup) {
     // Taken only when a file of the name as typed is found, then cut to the
     // field's 12 characters; no confirmation, no message. An empty entry names no
     // file.
-    if (!entry.Empty() && FileExists(entry.View())) {
+    if (!entry.Empty() && platform::FileExists(entry.View())) {
         setup.SerialDriver.Assign(entry.View());
         return;
     }
@@ -155,3 +158,5 @@ void EditDescription(SetupRecord& setup) {
     WriteText("Is this new description OK? ");
     if (AskYesNo()) setup.Description.Assign(entry.View());
 }
+
+}  // namespace setupmgr

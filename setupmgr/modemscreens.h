@@ -5,9 +5,13 @@
 
 #include "setuprecord.h"
 
+namespace setupmgr {
+
 void ShowModemSummary(const SetupRecord& setup);
 void PickComPort(SetupRecord& setup);
 void EditSerialDriver(SetupRecord& setup);
 void PickConnection(SetupRecord& setup);
 void EditExtraArgs(SetupRecord& setup);
 void EditDescription(SetupRecord& setup);
+
+}  // namespace setupmgr

@@ -7,6 +7,8 @@
 
 #include "countedtext.h"
 
+namespace setupmgr {
+
 enum ConnectionType : std::int8_t {
     NullModem = 0,
     AnswerCall = 1,
@@ -56,3 +58,5 @@ static_assert(offsetof(SetupRecord, SaveSlot) == 64);
 static_assert(offsetof(SetupRecord, GameConfig) == 65);
 static_assert(offsetof(SetupRecord, ExtraArgs) == 78);
 static_assert(offsetof(SetupRecord, SerialDriver) == 129);
+
+}  // namespace setupmgr

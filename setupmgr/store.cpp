@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console.h"
+#include "directory.h"
 #include "files.h"
-#include "widgets.h"
+
+namespace setupmgr {
 
 SetupState Setup{};
 
@@ -33,7 +34,8 @@ constexpr std::size_t RecordSize = sizeof(SetupRecord);
     platform::IoErrorStop(code, StoreName);
 }
 
-// Writes a new store of 20 default records, leaving the defaults in setup.
+}  // namespace
+
 void CreateStore(SetupRecord& setup) {
     platform::FileHandle file{};
     file.Descriptor = -1;
@@ -55,6 +57,8 @@ void CreateStore(SetupRecord& setup) {
     if (code != 0) AbandonCreation(file, code);
 }
 
+namespace {
+
 // Opens the existing store; every open is for reading and writing.
 void OpenStore(platform::FileHandle& file) {
     platform::IoCheck(platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite), StoreName);
@@ -65,17 +69,6 @@ void CloseStore(platform::FileHandle& file) { platform::IoCheck(platform::CloseF
 void ReadRecord(platform::FileHandle& file, int slot, SetupRecord& setup) {
     platform::IoCheck(platform::SeekRecord(file, slot - 1, RecordSize), StoreName);
     platform::IoCheck(platform::ReadBytes(file, &setup, RecordSize), StoreName);
-}
-
-// Lists the slots, puts the prompt on row 24 and lets the user mark a slot.
-// Returns the slot 1..20, or 0 when the user aborted with Q.
-int PickSlot(std::string_view prompt) {
-    ListSetups();
-    platform::WriteLineEnd();  // row 23 stays empty
-    platform::WriteText(prompt);
-    const int answer = PickRow(3, SlotCount, "Q");
-    if (answer == 1000 + 'Q') return 0;
-    return answer;
 }
 
 }  // namespace
@@ -98,32 +91,22 @@ void NewSetup(SetupRecord& setup) {
     setup.SerialDriver.Assign("SERSETUP.EXE");
 }
 
-void LoadSetup(SetupRecord& setup, int slot) {
+bool ReadSetup(SetupRecord& setup, int slot) {
     platform::FileHandle file{};
-    bool found = FileExists(StoreName);
-    if (!found) {
+    if (platform::FileExists(StoreName)) {
+        OpenStore(file);
+    } else {
         // The search also says "no" when the directory cannot be read. Before a new
         // store is made, which would replace the one that is there with defaults, the
         // store is looked for by opening it: only a store that is truly missing is made.
         const int code = platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite);
-        if (code != 0 && code != platform::ErrorFileNotFound) platform::IoErrorStop(code, StoreName);
-        found = code == 0;
-    } else {
-        OpenStore(file);
+        if (code == platform::ErrorFileNotFound) return false;
+        platform::IoCheck(code, StoreName);
     }
-    if (found) {
-        // The record is taken exactly as read: nothing is checked or repaired.
-        ReadRecord(file, slot, setup);
-        CloseStore(file);
-        return;
-    }
-
-    platform::WriteLineEnd();
-    platform::WriteText("Error opening QUOMEL.CFG.  Creating with Defaults.");
-    platform::WriteLineEnd();
-    CreateStore(setup);
-    platform::WriteLineEnd();
-    PauseMessage("Press any key to continue....");
+    // The record is taken exactly as read: nothing is checked or repaired.
+    ReadRecord(file, slot, setup);
+    CloseStore(file);
+    return true;
 }
 
 void SaveSetup(const SetupRecord& setup, int slot) {
@@ -136,35 +119,15 @@ void SaveSetup(const SetupRecord& setup, int slot) {
     CloseStore(file);
 }
 
-void ListSetups() {
-    platform::ClearScreen();
-    ShowTitle("Configuration Descriptions");
-
+void ReadDescriptions(SlotDescriptions& list) {
     platform::FileHandle file{};
     OpenStore(file);
     for (int slot = 1; slot <= SlotCount; ++slot) {
         SetupRecord record;
         ReadRecord(file, slot, record);
-        platform::WriteText("   ");
-        if (slot < 10) platform::WriteChar(' ');
-        platform::WriteNumber(slot);
-        platform::WriteText(". ");
-        platform::WriteText(record.Description.View());  // a length byte above 35 shows 35
-        platform::WriteLineEnd();
+        list.Descriptions[slot - 1] = record.Description;
     }
     CloseStore(file);
 }
 
-void PickSetupToLoad() {
-    const int slot = PickSlot("Pick configuration to Load (Q to abort): ");
-    if (slot == 0) return;
-    Setup.CurrentSlot = slot;
-    LoadSetup(Setup.ActiveSetup, Setup.CurrentSlot);
-}
-
-void PickSetupToSave() {
-    const int slot = PickSlot("Pick configuration to Save over (Q to abort): ");
-    if (slot == 0) return;
-    Setup.CurrentSlot = slot;
-    SaveSetup(Setup.ActiveSetup, Setup.CurrentSlot);
-}
+}  // namespace setupmgr

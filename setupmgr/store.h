@@ -1,8 +1,11 @@
 // The setup store QUOMEL.CFG (20 setup records, no header) and the program state
-// that works on it: the active setup and the slot last loaded or saved.
+// that works on it: the active setup and the slot last loaded or saved. The store
+// only reads and writes the file; the screens that show it are in slotscreens.h.
 #pragma once
 
 #include "setuprecord.h"
+
+namespace setupmgr {
 
 constexpr int SlotCount = 20;
 
@@ -13,9 +16,22 @@ struct SetupState {
 };
 extern SetupState Setup;
 
+// The descriptions of the 20 slots, slot n at index n - 1, as the records hold them.
+struct SlotDescriptions {
+    CountedText<35> Descriptions[SlotCount];
+};
+
+// The default setup, every byte behind its texts zero.
 void NewSetup(SetupRecord& setup);
-void LoadSetup(SetupRecord& setup, int slot);
+// Reads the record of slot 1..20 into setup, exactly as it stands. False, with setup
+// untouched, only when the store is truly missing (found neither by the directory
+// search nor by opening it).
+bool ReadSetup(SetupRecord& setup, int slot);
+// Writes a new store of 20 default records, leaving the defaults in setup.
+void CreateStore(SetupRecord& setup);
+// Writes the record over slot 1..20; the other slots and the bytes behind stay.
 void SaveSetup(const SetupRecord& setup, int slot);
-void ListSetups();
-void PickSetupToLoad();
-void PickSetupToSave();
+// Reads the descriptions of all 20 slots.
+void ReadDescriptions(SlotDescriptions& list);
+
+}  // namespace setupmgr

@@ -4,8 +4,9 @@
 #include "widgets.h"
 
 #include "console.h"
-#include "directory.h"
 #include "keyboard.h"
+
+namespace setupmgr {
 
 namespace {
 
@@ -130,7 +131,7 @@ PickedChoice PickChoice(std::string_view choices, int column, int row, int start
     }
 }
 
-int PickRow(int firstRow, int count, std::string_view abortKeys) {
+PickedRow PickRow(int firstRow, int count, std::string_view abortKeys) {
     const int homeColumn = platform::WhereX();
     const int homeRow = platform::WhereY();
     int item = 1;
@@ -142,8 +143,9 @@ int PickRow(int firstRow, int count, std::string_view abortKeys) {
         platform::GotoXY(homeColumn, homeRow);
 
         const std::uint8_t key = UpperKey(platform::ReadKey());
-        if (key != 0 && abortKeys.find(static_cast<char>(key)) != std::string_view::npos) return 1000 + key;
-        if (key == KeyEnter) return item;
+        if (key != 0 && abortKeys.find(static_cast<char>(key)) != std::string_view::npos)
+            return PickedRow{item, static_cast<char>(key)};
+        if (key == KeyEnter) return PickedRow{item, 0};
         if (key != 0) continue;  // other ordinary keys are ignored
 
         const std::uint8_t scan = platform::ReadKey();
@@ -178,39 +180,4 @@ bool AskYesNo() {
     return answer.Key == 'Y';
 }
 
-bool FileExists(std::string_view name) {
-    platform::SearchRecord search;
-    if (platform::FindFirst(name, search) != 0) return false;  // every failure of the search: false
-    platform::FindClose(search);
-    return true;
-}
-
-LineText UpperText(std::string_view text) {
-    LineText upper{};
-    upper.Assign(text);
-    for (std::size_t i = 0; i < upper.Size(); ++i) {
-        const char c = upper.Chars[i];
-        if (c >= 'a' && c <= 'z') upper.Chars[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
-CountedText<6> IntToText(std::int16_t value) {
-    // Digits are built from the right; an int holds -32768 without overflow.
-    char digits[6];
-    int count = 0;
-    int magnitude = value < 0 ? -static_cast<int>(value) : value;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-
-    CountedText<6> text{};
-    if (value < 0) text.AppendChar('-');
-    while (count > 0) text.AppendChar(digits[--count]);
-    return text;
-}
-
-void FlushKeys() {
-    while (platform::KeyPressed()) platform::ReadKey();
-}
+}  // namespace setupmgr

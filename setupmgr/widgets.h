@@ -1,11 +1,10 @@
 // Console prompts and pickers of the setup manager: titles, the highlight picker,
-// the row marker picker, the y/N question, the pause and small text tools.
+// the row marker picker, the y/N question and the pause.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "countedtext.h"
+namespace setupmgr {
 
 void SetHighlightColours();  // foreground 0 on background 7
 void SetNormalColours();     // foreground 7 on background 0
@@ -33,17 +32,16 @@ PickedChoice PickChoice(std::string_view choices, int column, int row, int start
 // Moves position one choice back or forward over choices[first..last] (1-based),
 // skipping blanks and wrapping at the ends.
 void StepChoice(std::string_view choices, int first, int last, int& position, bool backward);
-// The row marker picker: "->" in column 1 over rows firstRow .. firstRow + count - 1.
-// Returns the item 1..count for Enter, or 1000 + the key's code for an abort key.
-int PickRow(int firstRow, int count, std::string_view abortKeys);
+// What PickRow returns: the item the marker stood on (1-based) and the abort key
+// that ended the pick, in upper case; AbortKey is 0 when Enter took the item.
+struct PickedRow {
+    int Item;
+    char AbortKey;
+};
+// The row marker picker: "->" in column 1 over rows firstRow .. firstRow + count - 1,
+// ended by Enter or by one of abortKeys (letters in upper case, either case typed).
+PickedRow PickRow(int firstRow, int count, std::string_view abortKeys);
 // "(y/N) " and a horizontal PickChoice over "Y N"; true only for Y.
 bool AskYesNo();
 
-// True when a directory search for ordinary files by that name (or pattern) finds one.
-bool FileExists(std::string_view name);
-// A copy with a..z turned into A..Z.
-LineText UpperText(std::string_view text);
-// Decimal digits, a minus sign for negatives; no padding.
-CountedText<6> IntToText(std::int16_t value);
-// Reads and drops key codes while one is waiting.
-void FlushKeys();
+}  // namespace setupmgr

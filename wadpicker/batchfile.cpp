@@ -6,6 +6,8 @@
 #include "directory.h"
 #include "files.h"
 
+namespace wadpicker {
+
 LineText BatchLine(const WadPickerState& state, int number) {
     LineText line;
     line.Assign("doom -file ");
@@ -54,3 +56,5 @@ void WriteBatchFile(const WadPickerState& state) {
     platform::IoCheck(platform::WriteBytes(file, bytes, length + 2), BatchFileName);
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
 }
+
+}  // namespace wadpicker

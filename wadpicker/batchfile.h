@@ -6,6 +6,8 @@
 
 #include "wadlist.h"
 
+namespace wadpicker {
+
 constexpr std::string_view BatchFileName = "runsel.bat";
 // Shown at (3, 20) when runsel.bat cannot be opened for appending; 129 is the "ü".
 constexpr std::string_view WriteErrorMessage = "Schreibfehler     Bitte  \x81" "berpr\x81" "fen!";
@@ -18,3 +20,5 @@ LineText BatchLine(const WadPickerState& state, int number);
 // program through the I/O error stop; a failed append open shows WriteErrorMessage
 // and leaves the file empty. Called once by the main flow after ListWads.
 void WriteBatchFile(const WadPickerState& state);
+
+}  // namespace wadpicker

@@ -5,6 +5,6 @@
 
 int main() {
     platform::StartConsole({"wadpicker", platform::BreakMode::On, platform::EndOfInput::Exit255, true});
-    RunWadPicker();
+    wadpicker::RunWadPicker();
     platform::ExitProgram(0);
 }

@@ -8,6 +8,8 @@
 #include "console.h"
 #include "keyboard.h"
 
+namespace wadpicker {
+
 namespace {
 
 constexpr std::uint8_t KeyEnter = 13;
@@ -59,7 +61,7 @@ std::int16_t ReadNumber(std::uint8_t column, std::uint8_t row, std::int16_t larg
     return TextToInt(digits);
 }
 
-std::int16_t TextToInt(LineText text) {
+std::int16_t TextToInt(const LineText& text) {
     LineText s = StripBlanks(text);
     for (char c : s.View())
         if (c == '.' || c == ',') return 0;
@@ -68,7 +70,7 @@ std::int16_t TextToInt(LineText text) {
     return static_cast<std::int16_t>(r);  // truncates toward zero
 }
 
-double TextToReal(LineText text) {
+double TextToReal(const LineText& text) {
     LineText s = StripBlanks(text);
     if (s.Empty()) return 0.0;
     char number[LineText::Capacity + 1];
@@ -84,7 +86,7 @@ double TextToReal(LineText text) {
     return value;
 }
 
-LineText StripBlanks(LineText text) {
+LineText StripBlanks(const LineText& text) {
     LineText result;
     result.Clear();
     for (char c : text.View())
@@ -93,3 +95,5 @@ LineText StripBlanks(LineText text) {
 }
 
 bool RealInRange(double low, double high, double value) { return low <= value && value <= high; }
+
+}  // namespace wadpicker

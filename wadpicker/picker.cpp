@@ -7,6 +7,8 @@
 #include "console.h"
 #include "wadlist.h"
 
+namespace wadpicker {
+
 void RunWadPicker() {
     Picker.WadChosen = false;
     platform::ClearScreen();
@@ -16,3 +18,5 @@ void RunWadPicker() {
     platform::TextBackground(0);
     platform::ClearScreen();
 }
+
+}  // namespace wadpicker

@@ -7,6 +7,8 @@
 #include "directory.h"
 #include "numberentry.h"
 
+namespace wadpicker {
+
 WadPickerState Picker;
 
 namespace {
@@ -129,3 +131,5 @@ void ListWads(WadPickerState& state) {
     state.ChosenNumber = ReadNumber(EntryColumn, PromptRow, EntryDigits);
     if (state.ChosenNumber >= 1 && state.ChosenNumber <= state.WadNumber - 1) state.WadChosen = true;
 }
+
+}  // namespace wadpicker

@@ -7,6 +7,8 @@
 
 #include "countedtext.h"
 
+namespace wadpicker {
+
 constexpr int WadTableSize = 999;  // the most the 3-digit entry can choose
 constexpr int WadsPerPage = 15;
 // The longest name part listed: "doom -file " (11), the name and its extension (4) must
@@ -50,3 +52,5 @@ bool ListableWad(std::string_view namePart, std::string_view extension);
 // every page end and at the list end; leaves WadChosen, ChosenNumber, WadNames and
 // WadExtensions for WriteBatchFile.
 void ListWads(WadPickerState& state);
+
+}  // namespace wadpicker

@@ -95,6 +95,26 @@ TEST_F(DirectoryTest, OnlyOrdinaryFilesMatch) {
     EXPECT_TRUE(Found("*.exe").empty());
 }
 
+TEST_F(DirectoryTest, FileExistsFindsOrdinaryFilesOnly) {
+    Touch("DRV.EXE");
+    Touch("RO.TXT");
+    ASSERT_EQ(::chmod("RO.TXT", 0444), 0);
+    Touch(".HIDDEN");
+    Touch("lower.cfg");
+    ASSERT_TRUE(fs::create_directory("SUBDIR"));
+    Touch("SUBDIR/IN.TXT");
+
+    const struct {
+        const char* Name;
+        bool Exists;
+    } cases[] = {
+        {"DRV.EXE", true},      {"RO.TXT", true},          {"*.EXE", true},          {"D?V.*", true},
+        {"LOWER.CFG", true},    {"SUBDIR/IN.TXT", true},   {"SUBDIR", false},        {".HIDDEN", false},
+        {"*.COM", false},       {"MISSING.TXT", false},    {"NODIR/DRV.EXE", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::FileExists(c.Name), c.Exists) << c.Name;
+}
+
 TEST_F(DirectoryTest, EntriesComeInDirectoryOrder) {
     for (int i = 0; i < 60; ++i) Touch("map" + std::to_string((i * 37) % 60) + ".wad");
     Touch("skip.txt");

@@ -151,8 +151,8 @@ TEST_F(HostileSetup, DriverGetsExactlyTheSplitLineAndNothingElseRuns) {
         SCOPED_TRACE(c.Name);
         ClearDirectory();
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
-        NewSetup(::Setup.ActiveSetup);
-        SetupRecord& setup = ::Setup.ActiveSetup;
+        NewSetup(setupmgr::Setup.ActiveSetup);
+        SetupRecord& setup = setupmgr::Setup.ActiveSetup;
         setup.SerialDriver.Assign("RECORD.EXE");
         switch (c.Where) {
             case Field::SerialDriver: setup.SerialDriver.Assign(c.Value); break;
@@ -196,7 +196,7 @@ TEST_F(HostileSetup, DriverGetsExactlyTheSplitLineAndNothingElseRuns) {
 
 // The cut at 126 characters falls inside hostile text: the driver gets the head of it.
 TEST_F(HostileSetup, CutAt126InsideHostileText) {
-    SetupRecord& setup = ::Setup.ActiveSetup;
+    SetupRecord& setup = setupmgr::Setup.ActiveSetup;
     NewSetup(setup);
     setup.SerialDriver.Assign("RECORD.EXE");
     setup.Connection = DialOut;

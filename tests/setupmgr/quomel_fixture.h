@@ -24,7 +24,12 @@
 #include "files.h"
 #include "keyboard.h"
 
+namespace setupmgr {}
+
 namespace quomeltest {
+
+// The tests speak of the setup manager's names as its own code does.
+using namespace setupmgr;
 
 // Key codes as the keyboard gives them; extended keys are 0 and the scan code.
 inline const std::string KeyEnter = "\r";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "quomel_fixture.h"
+#include "slotscreens.h"
 #include "store.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "quomel_fixture.h"
+#include "texttools.h"
 #include "widgets.h"
 
 namespace {
@@ -156,7 +157,8 @@ TEST_F(QuomelTest, AskYesNoPaintsUpperCaseY) {
 struct RowCase {
     const char* Name;
     std::string Keys;
-    int Answer;
+    int Item;
+    char AbortKey;  // 0 when Enter took the item
     int MarkerRow;
 };
 
@@ -169,7 +171,9 @@ TEST_P(PickRowTest, SlotList) {
     platform::GotoXY(42, 24);
     platform::ScriptKeys(c.Keys);
 
-    EXPECT_EQ(PickRow(3, 20, "Q"), c.Answer);
+    const PickedRow answer = PickRow(3, 20, "Q");
+    EXPECT_EQ(answer.Item, c.Item);
+    EXPECT_EQ(answer.AbortKey, c.AbortKey);
 
     for (int row = 3; row <= 22; ++row) {
         const std::string marker = RowText(row).substr(0, 2);
@@ -187,14 +191,14 @@ TEST_P(PickRowTest, SlotList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Widgets, PickRowTest,
-    ::testing::Values(RowCase{"EnterAtOnceIsFirst", KeyEnter, 1, 3},
-                      RowCase{"UpWrapsToLast", KeyUp + KeyEnter, 20, 22},
-                      RowCase{"DownFromLastWrapsToFirst", KeyUp + KeyDown + KeyEnter, 1, 3},
-                      RowCase{"DownTwice", KeyDown + KeyDown + KeyEnter, 3, 5},
-                      RowCase{"UpperAbortKey", "Q", 1081, 3},
-                      RowCase{"LowerAbortKey", KeyDown + "q", 1081, 4},
+    ::testing::Values(RowCase{"EnterAtOnceIsFirst", KeyEnter, 1, 0, 3},
+                      RowCase{"UpWrapsToLast", KeyUp + KeyEnter, 20, 0, 22},
+                      RowCase{"DownFromLastWrapsToFirst", KeyUp + KeyDown + KeyEnter, 1, 0, 3},
+                      RowCase{"DownTwice", KeyDown + KeyDown + KeyEnter, 3, 0, 5},
+                      RowCase{"UpperAbortKey", "Q", 1, 'Q', 3},
+                      RowCase{"LowerAbortKey", KeyDown + "q", 2, 'Q', 4},
                       RowCase{"OtherKeysIgnored", std::string("X5 ") + KeyEscape + "\x03" + KeyLeft + KeyF1 + KeyEnter,
-                                1, 3}),
+                                1, 0, 3}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.Name; });
 
 TEST_F(QuomelTest, ShowTitleRuleAsLongAsTitle) {
@@ -228,10 +232,10 @@ TEST_F(QuomelTest, PauseMessageReadsOneCodeAndFlushKeysTheRest) {
     // The scan code of the extended key stays and reads as an ordinary code.
     EXPECT_TRUE(platform::KeyPressed());
     EXPECT_EQ(platform::ReadKey(), 72);
-    FlushKeys();
+    platform::FlushKeys();
     EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
     EXPECT_FALSE(platform::KeyPressed());
-    FlushKeys();  // nothing waiting: returns at once
+    platform::FlushKeys();  // nothing waiting: returns at once
 }
 
 TEST(IntToTextTest, PlainDecimal) {
@@ -254,26 +258,6 @@ TEST(UpperTextTest, OnlyLettersChange) {
     };
     for (const auto& c : cases) EXPECT_EQ(UpperText(c.In).View(), c.Out) << c.In;
     EXPECT_EQ(UpperText(std::string(300, 'x')).View(), std::string(255, 'X'));
-}
-
-TEST_F(QuomelTest, FileExistsFindsOrdinaryFilesOnly) {
-    WriteWholeFile("DRV.EXE", "x");
-    WriteWholeFile("RO.TXT", "x");
-    ASSERT_EQ(chmod("RO.TXT", 0444), 0);
-    WriteWholeFile(".HIDDEN", "x");
-    WriteWholeFile("lower.cfg", "x");
-    ASSERT_TRUE(std::filesystem::create_directory("SUBDIR"));
-    WriteWholeFile("SUBDIR/IN.TXT", "x");
-
-    const struct {
-        const char* Name;
-        bool Exists;
-    } cases[] = {
-        {"DRV.EXE", true},      {"RO.TXT", true},          {"*.EXE", true},          {"D?V.*", true},
-        {"LOWER.CFG", true},    {"SUBDIR/IN.TXT", true},   {"SUBDIR", false},        {".HIDDEN", false},
-        {"*.COM", false},       {"MISSING.TXT", false},    {"NODIR/DRV.EXE", false}, {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FileExists(c.Name), c.Exists) << c.Name;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ using namespace std::literals;
 
 namespace {
 
+using namespace wadpicker;
+
 int RunProgram(std::string_view keys) {
     platform::ScriptKeys(keys);
     return platform::RunCatchingExit(RunWadPicker);

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace wadpicker;
+
 using Op = platform::FileOperation;
 
 constexpr std::array<Op, 12> AllOperations = {Op::Open,   Op::Create, Op::Append, Op::Read,

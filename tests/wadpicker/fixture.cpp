@@ -22,7 +22,7 @@ void WadDirectoryTest::SetUp() {
     StartDirectory = here;
     ASSERT_EQ(chdir(Directory.c_str()), 0);
     platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
-    std::memset(static_cast<void*>(&Picker), 0, sizeof Picker);
+    std::memset(static_cast<void*>(&wadpicker::Picker), 0, sizeof wadpicker::Picker);
 }
 
 void WadDirectoryTest::TearDown() {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace wadpicker;
+
 std::vector<std::string> HostileNames() {
     return {
         "a;touch CANARY.wad",

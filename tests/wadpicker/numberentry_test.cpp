@@ -14,6 +14,8 @@ using namespace std::literals;
 
 namespace {
 
+using namespace wadpicker;
+
 LineText Text(std::string_view s) {
     LineText t;
     t.Assign(s);

@@ -12,6 +12,8 @@ using namespace std::literals;
 
 namespace {
 
+using namespace wadpicker;
+
 constexpr int Black = 0, Blue = 1, Red = 4, LightGrey = 7, Yellow = 14, White = 15;
 
 int RunListing(std::string_view keys) {
