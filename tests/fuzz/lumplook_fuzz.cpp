@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 // The process's scratch directory and the sinks for the run's messages.
 struct FuzzState {
     bool Ready;
-    char Scratch[64];
+    char Scratch[4096];
     std::FILE* Out;
     std::FILE* Err;
     char Name[32];  // the level name argument of the run in progress
@@ -58,7 +58,15 @@ void RemoveScratch() {
 
 void Prepare() {
     if (Fuzz.Ready) return;
-    std::strcpy(Fuzz.Scratch, "/tmp/hangar-fuzz-XXXXXX");
+    // Under TMPDIR where it is set: a run on a memory file system is not held up by
+    // a busy disk (every input rewrites DOOM1.WAD and the dump files).
+    const char* base = std::getenv("TMPDIR");
+    if (base == nullptr || base[0] == '\0') base = "/tmp";
+    const int length = std::snprintf(Fuzz.Scratch, sizeof Fuzz.Scratch, "%s/hangar-fuzz-XXXXXX", base);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof Fuzz.Scratch) {
+        std::fprintf(stderr, "fuzz_lumplook: TMPDIR is too long\n");
+        std::abort();
+    }
     if (::mkdtemp(Fuzz.Scratch) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
