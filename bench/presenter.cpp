@@ -23,16 +23,16 @@ const char* const MenuTexts[MenuItems] = {
 void WriteItem(int index, bool highlighted) {
     platform::GotoXY(10, FirstItemRow + index);
     if (highlighted) {
-        platform::TextColor(0);
-        platform::TextBackground(7);
+        platform::TextColor(platform::Black);
+        platform::TextBackground(platform::LightGrey);
     } else {
-        platform::TextColor(15);
-        platform::TextBackground(1);
+        platform::TextColor(platform::White);
+        platform::TextBackground(platform::Blue);
     }
     platform::WriteChar(static_cast<char>('1' + index));
     platform::WriteChar('.');
-    platform::TextColor(15);
-    platform::TextBackground(1);
+    platform::TextColor(platform::White);
+    platform::TextBackground(platform::Blue);
     platform::WriteChar(' ');
     platform::WriteText(MenuTexts[index]);
 }
@@ -40,21 +40,21 @@ void WriteItem(int index, bool highlighted) {
 // The echo of the chosen number behind "Choose: ", the cursor after it.
 void WriteEcho(int index) {
     platform::GotoXY(10, ChooseRow);
-    platform::TextColor(14);
-    platform::TextBackground(1);
+    platform::TextColor(platform::Yellow);
+    platform::TextBackground(platform::Blue);
     platform::WriteText("Choose: ");
     platform::WriteChar(static_cast<char>('1' + index));
 }
 
 void DrawMainMenu() {
-    platform::TextColor(15);
-    platform::TextBackground(1);
+    platform::TextColor(platform::White);
+    platform::TextBackground(platform::Blue);
     platform::ClearScreen();
     platform::GotoXY(28, 1);
-    platform::TextColor(14);
+    platform::TextColor(platform::Yellow);
     platform::WriteText("Hangar Tools  Hauptmen\x81");
     platform::GotoXY(1, 2);
-    platform::TextColor(7);
+    platform::TextColor(platform::LightGrey);
     for (int column = 1; column <= platform::ScreenColumns; ++column) platform::WriteChar('\xC4');
     for (int i = 0; i < MenuItems; ++i) WriteItem(i, i == 0);
     WriteEcho(0);
@@ -102,14 +102,14 @@ void BM_FirstPaintFullScreen(benchmark::State& state) {
         StartPresenter();
         state.ResumeTiming();
         unsigned long before = platform::PresenterBytesSent();
-        platform::TextColor(7);
-        platform::TextBackground(0);
+        platform::TextColor(platform::LightGrey);
+        platform::TextBackground(platform::Black);
         platform::ClearScreen();
         for (int row = 1; row <= platform::ScreenRows; ++row) {
             platform::GotoXY(1, row);
             const bool odd = (row % 2) == 1;
-            platform::TextColor(odd ? 14 : 7);
-            platform::TextBackground(odd ? 1 : 0);
+            platform::TextColor(odd ? platform::Yellow : platform::LightGrey);
+            platform::TextBackground(odd ? platform::Blue : platform::Black);
             // 80 glyphs; on row 25 only 79, as a write into the last cell would scroll.
             int count = row == platform::ScreenRows ? platform::ScreenColumns - 1 : platform::ScreenColumns;
             for (int column = 0; column < count; ++column)

@@ -18,7 +18,7 @@ void (*GraphicsShutdown)() = nullptr;
 
 namespace {
 
-constexpr std::uint8_t StartAttr = 7;  // light grey on black
+constexpr std::uint8_t StartAttr = LightGrey | Black << 4;
 
 struct ConsoleState {
     ConsoleSetup Setup;
@@ -213,12 +213,12 @@ void ReadLine(LineText& line) {
     line.Clear();
     for (;;) {
         std::uint8_t key = ReadKey();
-        if (key == 13) break;
-        if (key == 0) {
+        if (key == KeyEnter) break;
+        if (key == KeyExtended) {
             ReadKey();  // an extended key: its scan code has no place in a line
             continue;
         }
-        if (key == 8) {
+        if (key == KeyBackspace) {
             if (line.Empty()) continue;
             line.Length = static_cast<std::uint8_t>(line.Size() - 1);
             // Back one cell (to the end of the row above after a wrap), blank it.

@@ -12,6 +12,26 @@ namespace platform {
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 
+// The 16 colours of the text screen by their DOS numbers; backgrounds are 0..7.
+enum Colour : std::uint8_t {
+    Black = 0,
+    Blue = 1,
+    Green = 2,
+    Cyan = 3,
+    Red = 4,
+    Magenta = 5,
+    Brown = 6,
+    LightGrey = 7,
+    DarkGrey = 8,
+    LightBlue = 9,
+    LightGreen = 10,
+    LightCyan = 11,
+    LightRed = 12,
+    LightMagenta = 13,
+    Yellow = 14,
+    White = 15,
+};
+
 // One cell of the screen model. Attr = foreground (0..15) | background (0..7) << 4.
 struct ScreenCell {
     std::uint8_t Char;  // code page 437 byte

@@ -87,11 +87,11 @@ std::size_t EscapeLength(const std::uint8_t* bytes, std::size_t count) {
 }
 
 KeyDecodeResult DecodeEscape(const std::uint8_t* bytes, std::size_t count, bool moreMayFollow) {
-    if (count == 1) return moreMayFollow ? Result(0, 0) : Result(1, 1, 27);
+    if (count == 1) return moreMayFollow ? Result(0, 0) : Result(1, 1, KeyEscape);
     std::uint8_t second = bytes[1];
     if (second != '[' && second != 'O' && (second < 0x20 || second > 0x7E)) {
         // ESC before a control byte or a non-ASCII byte: the Esc key on its own.
-        return Result(1, 1, 27);
+        return Result(1, 1, KeyEscape);
     }
     std::size_t length = EscapeLength(bytes, count);
     if (length == 0) {
@@ -101,7 +101,7 @@ KeyDecodeResult DecodeEscape(const std::uint8_t* bytes, std::size_t count, bool 
     for (const KeySequence& entry : SequenceTable) {
         std::size_t n = std::strlen(entry.Bytes);
         if (n + 1 == length && std::memcmp(bytes + 1, entry.Bytes, n) == 0)
-            return Result(static_cast<int>(length), 2, 0, entry.Scan);
+            return Result(static_cast<int>(length), 2, KeyExtended, entry.Scan);
     }
     return Result(static_cast<int>(length), 0);  // unknown or modified: swallowed whole
 }
@@ -162,7 +162,7 @@ void DecodeRaw(bool decide) {
     while (Keys.RawCount > 0 && Keys.ReadyCount <= static_cast<int>(sizeof(Keys.Ready)) - 2) {
         KeyDecodeResult r = DecodeKey(Keys.Raw, Keys.RawCount, !decide && !Keys.InputEnded);
         if (r.Consumed == 0) return;
-        bool isBreak = r.CodeCount == 1 && r.Codes[0] == 3 && CurrentSetup().Break == BreakMode::On;
+        bool isBreak = r.CodeCount == 1 && r.Codes[0] == KeyCtrlC && CurrentSetup().Break == BreakMode::On;
         // Ctrl-C as a byte (input that is not a terminal) is a break once the keys
         // before it have been read.
         if (isBreak && Keys.ReadyCount > 0) return;
@@ -193,7 +193,7 @@ void Pump(int waitMs) {
         // It is no key of the table: keep its start, longer than any key's sequence,
         // so that it is still swallowed whole when its final byte comes. Reading on
         // into a full buffer would read nothing and look like the end of the input.
-        if (Keys.Raw[0] == 27 && Keys.Raw[1] == '[')
+        if (Keys.Raw[0] == KeyEscape && Keys.Raw[1] == '[')
             Keys.RawCount = OverlongSequenceKeep;
         else
             DecodeRaw(true);
@@ -220,7 +220,7 @@ void Pump(int waitMs) {
 }
 
 std::uint8_t EndOfInputKey() {
-    if (CurrentSetup().InputEnd == EndOfInput::ActsAsKey) return 13;
+    if (CurrentSetup().InputEnd == EndOfInput::ActsAsKey) return KeyEnter;
     ExitProgram(255);
 }
 
@@ -240,9 +240,10 @@ std::uint8_t ReadScriptedKey() {
 KeyDecodeResult DecodeKey(const std::uint8_t* bytes, std::size_t count, bool moreMayFollow) {
     if (count == 0) return Result(0, 0);
     std::uint8_t b = bytes[0];
-    if (b == 13 || b == 10) return Result(1, 1, 13);
-    if (b == 127 || b == 8) return Result(1, 1, 8);
-    if (b == 27) return DecodeEscape(bytes, count, moreMayFollow);
+    // Terminals send CR or LF for Enter and DEL or BS for Backspace.
+    if (b == '\r' || b == '\n') return Result(1, 1, KeyEnter);
+    if (b == 0x7F || b == '\b') return Result(1, 1, KeyBackspace);
+    if (b == KeyEscape) return DecodeEscape(bytes, count, moreMayFollow);
     if (b < 0x80) return Result(1, 1, b);
     return DecodeUtf8(bytes, count, moreMayFollow);
 }

@@ -8,6 +8,15 @@
 
 namespace platform {
 
+// Codes of the ordinary keys the programs act on.
+enum KeyCode : std::uint8_t {
+    KeyExtended = 0,  // an extended key: its scan code is the next code
+    KeyCtrlC = 3,     // Ctrl-C and Ctrl-Break; a key only with the break off
+    KeyBackspace = 8,
+    KeyEnter = 13,
+    KeyEscape = 27,
+};
+
 // Scan codes of the extended keys (read after a 0).
 enum ScanCode : std::uint8_t {
     ScanF1 = 59,  // F1..F10 are 59..68
@@ -27,7 +36,7 @@ enum ScanCode : std::uint8_t {
 
 // Waits for a key and returns its code. Presents the screen before it waits. With
 // the break on, a pending break ends the program here ("^C", exit 255). At the end
-// of the input: exit 255, or code 13 for EndOfInput::ActsAsKey (console.h).
+// of the input: exit 255, or KeyEnter for EndOfInput::ActsAsKey (console.h).
 std::uint8_t ReadKey();
 // True when a key code is waiting (the scan code after a 0 counts). Never waits
 // longer than the lone-ESC delay.

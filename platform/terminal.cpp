@@ -21,7 +21,7 @@ namespace platform {
 namespace {
 
 constexpr int UnknownAttr = -1;
-constexpr std::uint8_t DefaultAttr = 7;  // what the terminal's default colours stand for
+constexpr std::uint8_t DefaultAttr = LightGrey | Black << 4;  // what the terminal's default colours stand for
 
 // DOS colour number -> ANSI colour number (DOS 1 is blue, ANSI 1 is red).
 constexpr std::uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};

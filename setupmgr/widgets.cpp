@@ -10,7 +10,6 @@ namespace setupmgr {
 
 namespace {
 
-constexpr std::uint8_t KeyEnter = 13;
 constexpr char RuleChar = static_cast<char>(196);  // the horizontal line of code page 437
 
 // a..z to A..Z; every other code, those above 127 included, stays.
@@ -36,13 +35,13 @@ void GotoChoiceCell(int column, int row, int position, bool vertical) {
 }  // namespace
 
 void SetHighlightColours() {
-    platform::TextColor(0);
-    platform::TextBackground(7);
+    platform::TextColor(platform::Black);
+    platform::TextBackground(platform::LightGrey);
 }
 
 void SetNormalColours() {
-    platform::TextColor(7);
-    platform::TextBackground(0);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
 }
 
 void DrawRule(int count, bool endLine) {
@@ -111,10 +110,10 @@ PickedChoice PickChoice(std::string_view choices, int column, int row, int start
         platform::WriteChar(current);
 
         const std::uint8_t key = UpperKey(platform::ReadKey());
-        if (key != 0) {
+        if (key != platform::KeyExtended) {
             if (key != ' ' && choices.find(static_cast<char>(key)) != std::string_view::npos)
                 return PickedChoice{pos, static_cast<char>(key)};  // the highlight stays where it was
-            if (key == KeyEnter) return PickedChoice{pos, current};
+            if (key == platform::KeyEnter) return PickedChoice{pos, current};
             continue;  // any other key is ignored
         }
 
@@ -143,10 +142,10 @@ PickedRow PickRow(int firstRow, int count, std::string_view abortKeys) {
         platform::GotoXY(homeColumn, homeRow);
 
         const std::uint8_t key = UpperKey(platform::ReadKey());
-        if (key != 0 && abortKeys.find(static_cast<char>(key)) != std::string_view::npos)
+        if (key != platform::KeyExtended && abortKeys.find(static_cast<char>(key)) != std::string_view::npos)
             return PickedRow{item, static_cast<char>(key)};
-        if (key == KeyEnter) return PickedRow{item, 0};
-        if (key != 0) continue;  // other ordinary keys are ignored
+        if (key == platform::KeyEnter) return PickedRow{item, 0};
+        if (key != platform::KeyExtended) continue;  // other ordinary keys are ignored
 
         const std::uint8_t scan = platform::ReadKey();
         if (scan != platform::ScanUp && scan != platform::ScanDown) continue;

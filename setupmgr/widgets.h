@@ -6,8 +6,8 @@
 
 namespace setupmgr {
 
-void SetHighlightColours();  // foreground 0 on background 7
-void SetNormalColours();     // foreground 7 on background 0
+void SetHighlightColours();  // black on light grey
+void SetNormalColours();     // light grey on black
 
 // Writes character 196 count times (nothing for count <= 0), then a line end when asked.
 void DrawRule(int count, bool endLine);

@@ -12,8 +12,6 @@ namespace wadpicker {
 
 namespace {
 
-constexpr std::uint8_t KeyEnter = 13;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // True when the whole text is a decimal number: an optional sign, digits with an
@@ -55,8 +53,8 @@ std::int16_t ReadNumber(std::uint8_t column, std::uint8_t row, std::int16_t larg
             digits.AppendChar(static_cast<char>(key));
         }
         // The last allowed digit ends the entry as Enter would.
-        if (count == largestDigitCount) key = KeyEnter;
-        if (key == KeyEnter) break;
+        if (count == largestDigitCount) key = platform::KeyEnter;
+        if (key == platform::KeyEnter) break;
     }
     return TextToInt(digits);
 }

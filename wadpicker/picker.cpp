@@ -14,8 +14,8 @@ void RunWadPicker() {
     platform::ClearScreen();
     ListWads(Picker);
     WriteBatchFile(Picker);
-    platform::TextColor(7);
-    platform::TextBackground(0);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
     platform::ClearScreen();
 }
 

@@ -13,13 +13,6 @@ WadPickerState Picker;
 
 namespace {
 
-constexpr int ColourBlack = 0;
-constexpr int ColourBlue = 1;
-constexpr int ColourRed = 4;
-constexpr int ColourLightGrey = 7;
-constexpr int ColourYellow = 14;
-constexpr int ColourWhite = 15;
-
 constexpr int ListColumn = 20;     // the "[" of every list line
 constexpr int NameColumn = 27;     // the first character of the name
 constexpr int NameBarWidth = 20;   // names shorter than this are padded to it
@@ -38,7 +31,7 @@ bool NameCharacterAllowed(char c) {
 
 void WritePrompt(std::string_view text) {
     platform::GotoXY(PromptColumn, PromptRow);
-    platform::TextColor(ColourYellow);  // the background stays as it is
+    platform::TextColor(platform::Yellow);  // the background stays as it is
     platform::WriteText(text);
 }
 
@@ -46,8 +39,8 @@ void WritePrompt(std::string_view text) {
 
 void DrawFrame() {
     platform::ClearScreen();
-    platform::TextColor(ColourWhite);
-    platform::TextBackground(ColourBlue);
+    platform::TextColor(platform::White);
+    platform::TextBackground(platform::Blue);
     platform::GotoXY(1, 2);
     platform::WriteText(TitleLine);
     platform::WriteLineEnd();
@@ -59,20 +52,20 @@ void DrawFrame() {
 void ShowWadEntry(const WadPickerState& state) {
     std::string_view name = state.WadNames[state.WadNumber].View();
     platform::GotoXY(ListColumn, state.PageRow + 3);
-    platform::TextColor(ColourYellow);
-    platform::TextBackground(ColourBlack);
+    platform::TextColor(platform::Yellow);
+    platform::TextBackground(platform::Black);
     platform::WriteChar('[');
     platform::WriteNumber(state.WadNumber);
     platform::WriteText(state.NumberTail.View());
-    platform::TextBackground(ColourBlack);
+    platform::TextBackground(platform::Black);
     platform::WriteChar(' ');
-    platform::TextColor(ColourYellow);
-    platform::TextBackground(ColourRed);
+    platform::TextColor(platform::Yellow);
+    platform::TextBackground(platform::Red);
     platform::WriteChar(' ');
     platform::WriteText(name.substr(0, ShownNameLength));
     for (int i = static_cast<int>(name.size()); i < NameBarWidth; ++i) platform::WriteChar(' ');
-    platform::TextColor(ColourLightGrey);
-    platform::TextBackground(ColourBlack);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
 }
 
 bool ListableWad(std::string_view namePart, std::string_view extension) {

@@ -23,8 +23,8 @@ namespace {
 //   row 24 "bottom line" (written on row 25 before the scroll)
 // The cursor is left at column 40, row 20.
 void DrawTestScreen() {
-    platform::TextColor(7);
-    platform::TextBackground(0);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
     platform::ClearScreen();
     platform::WriteText("this row scrolls away");
 
@@ -44,13 +44,13 @@ void DrawTestScreen() {
     }
 
     platform::GotoXY(1, 4);
-    platform::TextColor(15);
+    platform::TextColor(platform::White);
     for (int colour = 0; colour < 8; ++colour) {
         platform::TextBackground(colour);
         platform::WriteChar(digits[colour]);
     }
-    platform::TextColor(7);
-    platform::TextBackground(0);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
 
     platform::GotoXY(75, 5);
     platform::WriteText("WRAPPED-TEXT");
@@ -68,11 +68,11 @@ void ShowKeys() {
         std::uint8_t code = platform::ReadKey();
         if (code == 'q') return;
         platform::GotoXY(1, 22);
-        platform::TextColor(7);
-        platform::TextBackground(0);
+        platform::TextColor(platform::LightGrey);
+        platform::TextBackground(platform::Black);
         platform::WriteText("key ");
         platform::WriteNumber(code);
-        if (code == 0) {
+        if (code == platform::KeyExtended) {
             platform::WriteChar(' ');
             platform::WriteNumber(platform::ReadKey());
         }
@@ -82,12 +82,12 @@ void ShowKeys() {
 }
 
 void SayFarewell() {
-    platform::TextColor(7);
-    platform::TextBackground(0);
+    platform::TextColor(platform::LightGrey);
+    platform::TextBackground(platform::Black);
     platform::ClearScreen();
     platform::WriteText("consoledemo: farewell line 1");
     platform::WriteLineEnd();
-    platform::TextColor(14);
+    platform::TextColor(platform::Yellow);
     platform::WriteText("consoledemo: farewell line 2");
     platform::WriteLineEnd();
 }
