@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -51,10 +52,16 @@ void CopyName(FileHandle& file, std::string_view name) {
     file.Name[n] = '\0';
 }
 
-// A full disk (or a full quota) is the short write of DOS.
+// A full disk (or a full quota) is the short write of DOS, and so is a write past
+// the file size limit (SIGXFSZ is ignored, so the system answers it with EFBIG).
 int WriteErrorCode(int error) {
-    return (error == ENOSPC || error == EDQUOT) ? ErrorDiskWrite : error;
+    return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? ErrorDiskWrite : error;
 }
+
+// A file without its owner's write bit is read-only, as with DOS's attribute: it is
+// neither written, nor deleted, nor replaced by a rename. The mode bits decide, so
+// that root, who passes every access test, is refused as well.
+bool ReadOnlyFile(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
 
 int OpenDescriptor(const char* path, int flags, int& descriptor) {
     for (;;) {
@@ -65,6 +72,34 @@ int OpenDescriptor(const char* path, int flags, int& descriptor) {
         }
         if (errno != EINTR) return errno;
     }
+}
+
+// Checks what an open descriptor names before it is handed out: a directory is no
+// file, and a read-only file is not opened for writing. 0, or the code with the
+// descriptor closed.
+int CheckOpened(int descriptor, bool writing) {
+    struct stat info;
+    int error = ::fstat(descriptor, &info) != 0 ? errno : 0;
+    if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (error == 0 && writing && ReadOnlyFile(info)) error = EACCES;
+    if (error != 0) ::close(descriptor);
+    return error;
+}
+
+// Opens an existing file of the name (case ignored) with flags, counted as the
+// operation for the fault switch.
+int OpenByName(FileHandle& file, std::string_view name, FileOperation operation, int flags) {
+    file.Descriptor = -1;
+    CopyName(file, name);
+    if (int fault = TakeFileFault(operation)) return fault;
+    char path[PathCapacity];
+    int resolved = ResolveFileName(name, path);
+    if (path[0] == '\0') return resolved;
+    int descriptor = -1;
+    if (int error = OpenDescriptor(path, flags, descriptor)) return error;
+    if (int error = CheckOpened(descriptor, (flags & O_ACCMODE) != O_RDONLY)) return error;
+    file.Descriptor = descriptor;
+    return 0;
 }
 
 }  // namespace
@@ -103,17 +138,19 @@ static_assert(ErrorFileNotFound == ENOENT);
 
 // ---- Names ---------------------------------------------------------------------------
 
+int NamePath(std::string_view name, char (&path)[PathCapacity]) {
+    path[0] = '\0';
+    if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;
+    if (name.size() >= PathCapacity) return ENAMETOOLONG;
+    std::memcpy(path, name.data(), name.size());
+    path[name.size()] = '\0';
+    return 0;
+}
+
 bool SameFile(std::string_view first, std::string_view second) {
     char a[PathCapacity];
     char b[PathCapacity];
-    if (first.empty() || second.empty() || first.size() >= PathCapacity || second.size() >= PathCapacity)
-        return false;
-    if (first.find('\0') != std::string_view::npos || second.find('\0') != std::string_view::npos)
-        return false;
-    std::memcpy(a, first.data(), first.size());
-    a[first.size()] = '\0';
-    std::memcpy(b, second.data(), second.size());
-    b[second.size()] = '\0';
+    if (NamePath(first, a) != 0 || NamePath(second, b) != 0) return false;
     struct stat infoA;
     struct stat infoB;
     if (::stat(a, &infoA) != 0 || ::stat(b, &infoB) != 0) return false;
@@ -122,11 +159,7 @@ bool SameFile(std::string_view first, std::string_view second) {
 
 
 int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
-    path[0] = '\0';
-    if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;
-    if (name.size() >= PathCapacity) return ENAMETOOLONG;
-    std::memcpy(path, name.data(), name.size());
-    path[name.size()] = '\0';
+    if (int error = NamePath(name, path)) return error;
 
     struct stat info;
     if (::lstat(path, &info) == 0) return 0;
@@ -167,32 +200,12 @@ int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
 // ---- Opening and closing ---------------------------------------------------------------
 
 int OpenFile(FileHandle& file, std::string_view name, FileAccess access) {
-    file.Descriptor = -1;
-    CopyName(file, name);
-    if (int fault = TakeFileFault(FileOperation::Open)) return fault;
-    char path[PathCapacity];
-    int resolved = ResolveFileName(name, path);
-    if (path[0] == '\0') return resolved;
-    int descriptor = -1;
-    int flags = access == FileAccess::Read ? O_RDONLY : O_RDWR;
-    if (int error = OpenDescriptor(path, flags, descriptor)) return error;
-    // A directory opens for reading on POSIX; as a file it is refused.
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0) {
-        int error = errno;
-        ::close(descriptor);
-        return error;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(descriptor);
-        return EISDIR;
-    }
-    file.Descriptor = descriptor;
-    return 0;
+    return OpenByName(file, name, FileOperation::Open, access == FileAccess::Read ? O_RDONLY : O_RDWR);
 }
 
 // An existing file of the name with case ignored is truncated; a new one is made
-// with the name as given.
+// with the name as given. Neither is ever reached through a link: a link of the
+// name is refused (ELOOP), so no file outside the directory is created or changed.
 int CreateFile(FileHandle& file, std::string_view name) {
     file.Descriptor = -1;
     CopyName(file, name);
@@ -200,17 +213,67 @@ int CreateFile(FileHandle& file, std::string_view name) {
     char path[PathCapacity];
     int resolved = ResolveFileName(name, path);
     if (path[0] == '\0') return resolved;
-    return OpenDescriptor(path, O_RDWR | O_CREAT | O_TRUNC, file.Descriptor);
+    int descriptor = -1;
+    int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, descriptor);
+    if (error == EEXIST) {
+        // There is one already: the file itself is truncated once it is known to be
+        // a writable file.
+        error = OpenDescriptor(path, O_RDWR | O_NOFOLLOW, descriptor);
+        if (error == 0) error = CheckOpened(descriptor, true);
+        if (error == 0 && ::ftruncate(descriptor, 0) != 0 && errno != EINVAL) {
+            error = errno;
+            ::close(descriptor);
+        }
+    }
+    if (error != 0) return error;
+    file.Descriptor = descriptor;
+    return 0;
 }
 
-int AppendFile(FileHandle& file, std::string_view name) {
+// A file that no entry of the directory holds yet: prefix, six letters or digits,
+// suffix. The name is taken only by creating the file (O_EXCL), so an existing entry
+// of that name, a link included, is never opened; another name is tried instead.
+int CreateNewFile(FileHandle& file, std::string_view prefix, std::string_view suffix) {
     file.Descriptor = -1;
-    CopyName(file, name);
-    if (int fault = TakeFileFault(FileOperation::Append)) return fault;
-    char path[PathCapacity];
-    int resolved = ResolveFileName(name, path);
-    if (path[0] == '\0') return resolved;
-    return OpenDescriptor(path, O_WRONLY | O_APPEND, file.Descriptor);
+    file.Name[0] = '\0';
+    if (int fault = TakeFileFault(FileOperation::Create)) return fault;
+    constexpr int Tries = 100;
+    constexpr std::size_t UniqueLength = 6;
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    if (prefix.size() + UniqueLength + suffix.size() >= sizeof(file.Name)) return ENAMETOOLONG;
+    // Process id, time and a counter stirred together: two programs started at the
+    // same moment draw different names, and a clash only costs another try.
+    static unsigned long long counter = 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                              static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(now.tv_sec) << 20);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < Tries && error == EEXIST; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL + ++counter;
+        unsigned long long bits = seed >> 16;
+        char name[sizeof(file.Name)];
+        std::size_t length = 0;
+        std::memcpy(name, prefix.data(), prefix.size());
+        length += prefix.size();
+        for (std::size_t i = 0; i < UniqueLength; ++i, bits /= 36) name[length++] = Letters[bits % 36];
+        std::memcpy(name + length, suffix.data(), suffix.size());
+        length += suffix.size();
+        name[length] = '\0';
+        int descriptor = -1;
+        error = OpenDescriptor(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, descriptor);
+        if (error == 0) {
+            file.Descriptor = descriptor;
+            std::memcpy(file.Name, name, length + 1);
+        }
+    }
+    return error;
+}
+
+// Writes go to the end of the existing file; like a create, never through a link.
+int AppendFile(FileHandle& file, std::string_view name) {
+    return OpenByName(file, name, FileOperation::Append, O_WRONLY | O_APPEND | O_NOFOLLOW);
 }
 
 // Linux releases the descriptor even when close reports an error, so the handle is
@@ -247,20 +310,9 @@ int ReadSome(FileHandle& file, void* buffer, std::size_t count, std::size_t& got
 }
 
 int ReadBytes(FileHandle& file, void* buffer, std::size_t count) {
-    if (int fault = TakeFileFault(FileOperation::Read)) return fault;
-    if (file.Descriptor < 0) return EBADF;
-    char* bytes = static_cast<char*>(buffer);
     std::size_t got = 0;
-    while (got < count) {
-        ssize_t n = ::read(file.Descriptor, bytes + got, count - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ErrorReadPastEnd;
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
+    if (int error = ReadSome(file, buffer, count, got)) return error;
+    return got < count ? ErrorReadPastEnd : 0;
 }
 
 int WriteBytes(FileHandle& file, const void* buffer, std::size_t count) {
@@ -327,6 +379,10 @@ int DeleteFile(std::string_view name) {
     char path[PathCapacity];
     int resolved = ResolveFileName(name, path);
     if (path[0] == '\0') return resolved;
+    // The entry itself goes, a link included (never what it points to); a read-only
+    // file stays.
+    struct stat info;
+    if (::lstat(path, &info) == 0 && ReadOnlyFile(info)) return EACCES;
     if (::unlink(path) != 0) return errno;
     return 0;
 }
@@ -342,8 +398,11 @@ int RenameFile(std::string_view from, std::string_view to) {
     // A target that resolves to the source itself is a change of case only: the new
     // name is then used as given.
     if (resolved == 0 && std::strcmp(fromPath, toPath) == 0) {
-        std::memcpy(toPath, to.data(), to.size());
-        toPath[to.size()] = '\0';
+        NamePath(to, toPath);
+    } else if (resolved == 0) {
+        // A read-only file is not replaced.
+        struct stat info;
+        if (::lstat(toPath, &info) == 0 && ReadOnlyFile(info)) return EACCES;
     }
     if (::rename(fromPath, toPath) != 0) return errno;
     return 0;
@@ -353,11 +412,8 @@ int RenameFile(std::string_view from, std::string_view to) {
 // directory on POSIX, and files written behind this name go into the new one.
 int MakeDirectory(std::string_view name) {
     if (int fault = TakeFileFault(FileOperation::MakeDirectory)) return fault;
-    if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;
     char path[PathCapacity];
-    if (name.size() >= PathCapacity) return ENAMETOOLONG;
-    std::memcpy(path, name.data(), name.size());
-    path[name.size()] = '\0';
+    if (int error = NamePath(name, path)) return error;
     if (::mkdir(path, 0777) != 0) return errno;
     return 0;
 }

@@ -24,11 +24,18 @@ enum class FileAccess : std::uint8_t { Read, ReadWrite };
 // Names: a name that does not exist as spelled is resolved to the one directory
 // entry that matches it with case ignored (DOOM1.WAD finds doom1.wad); creating a
 // new file uses the name as given. "*" and "?" are ordinary characters here.
-// Every operation returns 0 or an error code.
+// A create, an append and a delete never go through a link (a delete removes the
+// link itself). A file without its owner's write bit is read-only: opening it for
+// writing, truncating, deleting it or renaming onto it gives 13 (EACCES), for root
+// too. Every operation returns 0 or an error code.
 
 int OpenFile(FileHandle& file, std::string_view name, FileAccess access);  // existing file, positioned at 0
 int CreateFile(FileHandle& file, std::string_view name);   // create or truncate, read and write
 int AppendFile(FileHandle& file, std::string_view name);   // existing file, writes go to its end
+// Creates a new file, read and write, in the current directory under a name that no
+// entry holds: prefix, six letters or digits, suffix. file.Name holds the name taken.
+// Counted as a Create by the fault switch.
+int CreateNewFile(FileHandle& file, std::string_view prefix, std::string_view suffix);
 // Reads exactly count bytes; fewer gives ErrorReadPastEnd (the bytes that came are in buffer).
 int ReadBytes(FileHandle& file, void* buffer, std::size_t count);
 // Reads up to count bytes; got tells how many came (0 at the end of the file).
@@ -96,5 +103,8 @@ constexpr std::size_t PathCapacity = 1280;
 // entry matches, ENAMETOOLONG (36) for a name that does not fit PathCapacity and
 // ENOENT for an empty name or one holding a NUL byte (path is then "").
 int ResolveFileName(std::string_view name, char (&path)[PathCapacity]);
+// The name as a NUL-ended path, unresolved: 0, ENOENT for an empty name or one
+// holding a NUL byte, ENAMETOOLONG when it does not fit (path is then "").
+int NamePath(std::string_view name, char (&path)[PathCapacity]);
 
 }  // namespace platform

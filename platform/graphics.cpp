@@ -249,12 +249,19 @@ int PixelAt(std::int32_t x, std::int32_t y) {
 }
 
 int WritePicturePng(std::string_view path) {
-    const std::string name(path);
     // A new file in place of an older one, not a truncated one: truncating waits for
-    // the older file's write-back.
-    unlink(name.c_str());
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr) return errno != 0 ? errno : ErrorDiskWrite;
+    // the older file's write-back. Made as every file is: a link of the name is
+    // removed, never written through, and a read-only picture stays (13).
+    const int deleted = DeleteFile(path);
+    if (deleted != 0 && deleted != ErrorFileNotFound) return deleted;
+    FileHandle handle;
+    if (int error = CreateFile(handle, path)) return error;
+    std::FILE* file = ::fdopen(handle.Descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        CloseFile(handle);
+        return error;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -266,7 +273,7 @@ int WritePicturePng(std::string_view path) {
     static png_byte rows[GraphicsHeight][GraphicsWidth / 2];
     if (setjmp(png_jmpbuf(png))) {
         // libpng reports a failed write through this jump.
-        const int code = errno != 0 && errno != ENOSPC ? errno : ErrorDiskWrite;
+        const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return code;
@@ -291,7 +298,7 @@ int WritePicturePng(std::string_view path) {
     // A full disk shows at the flush or the close at the latest.
     int code = std::fflush(file) == 0 && std::ferror(file) == 0 ? 0 : (errno != 0 ? errno : ErrorDiskWrite);
     if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : ErrorDiskWrite;
-    return code == ENOSPC ? ErrorDiskWrite : code;
+    return code == ENOSPC || code == EFBIG ? ErrorDiskWrite : code;
 }
 
 int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {

@@ -40,9 +40,8 @@ int CheckInterpreter(const char* head, std::size_t size) {
     std::size_t start = i;
     while (i < size && !IsBlankOrTab(head[i]) && head[i] != '\n' && head[i] != '\0') ++i;
     if (i == start) return ENOEXEC;
-    char interpreter[HeadSize + 1];
-    std::memcpy(interpreter, head + start, i - start);
-    interpreter[i - start] = '\0';
+    char interpreter[PathCapacity];
+    if (int error = NamePath(std::string_view(head + start, i - start), interpreter)) return error;
     struct stat info;
     if (::stat(interpreter, &info) != 0) return errno;
     if (!S_ISREG(info.st_mode)) return EACCES;
@@ -137,17 +136,19 @@ int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs)
 
 int RunProgram(std::string_view name, std::string_view commandTail) {
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
-    if (name.empty() || name.find('\0') != std::string_view::npos) return ENOENT;
-
-    // A name without a directory part runs from the current directory only.
-    char given[PathCapacity];
-    std::size_t prefix = name.find('/') == std::string_view::npos ? 2 : 0;
-    if (prefix + name.size() >= sizeof(given)) return ENAMETOOLONG;
-    std::memcpy(given, "./", prefix);
-    std::memcpy(given + prefix, name.data(), name.size());
+    // The name is resolved in the current directory when it has no directory part;
+    // posix_spawn takes the path as it is and never searches PATH.
     char path[PathCapacity];
-    int resolved = ResolveFileName(std::string_view(given, prefix + name.size()), path);
-    if (resolved != 0) return resolved;
+    if (int resolved = ResolveFileName(name, path)) return resolved;
+    if (std::strchr(path, '/') == nullptr) {
+        // "./" in front, so that a name beginning with "-" is never taken as an
+        // option by a script's interpreter.
+        std::size_t length = std::strlen(path);
+        if (length + 2 >= sizeof(path)) return ENAMETOOLONG;
+        std::memmove(path + 2, path, length + 1);
+        path[0] = '.';
+        path[1] = '/';
+    }
     if (int refused = CheckProgramFile(path)) return refused;
 
     // argv: the name as given, then the tail's first 126 characters split at blanks.

@@ -3,7 +3,6 @@
 #include "batchfile.h"
 
 #include "console.h"
-#include "directory.h"
 #include "files.h"
 
 namespace wadpicker {
@@ -29,13 +28,10 @@ LineText BatchLine(const WadPickerState& state, int number) {
 }
 
 void WriteBatchFile(const WadPickerState& state) {
-    platform::SearchRecord search;
-    if (platform::FindFirst(BatchFileName, search) == 0) {
-        LineText found;
-        found.Assign(search.Name);
-        platform::FindClose(search);
-        platform::IoCheck(platform::DeleteFile(found.View()), found.View());
-    }
+    // Whatever entry carries the name goes first: a link itself, never what it points
+    // to (a dangling one too, which no search for files finds). Nothing there is fine.
+    const int deleted = platform::DeleteFile(BatchFileName);
+    if (deleted != platform::ErrorFileNotFound) platform::IoCheck(deleted, BatchFileName);
     platform::FileHandle file;
     platform::IoCheck(platform::CreateFile(file, BatchFileName), BatchFileName);
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
@@ -53,7 +49,14 @@ void WriteBatchFile(const WadPickerState& state) {
     for (std::size_t i = 0; i < length; ++i) bytes[i] = line[i];
     bytes[length] = '\r';
     bytes[length + 1] = '\n';
-    platform::IoCheck(platform::WriteBytes(file, bytes, length + 2), BatchFileName);
+    const int written = platform::WriteBytes(file, bytes, length + 2);
+    if (written != 0) {
+        // A write cut short (a full disk, the file size limit) leaves no part of the
+        // line behind: runsel.bat is left empty, as when nothing was chosen.
+        platform::CloseFile(file);
+        if (platform::CreateFile(file, BatchFileName) == 0) platform::CloseFile(file);
+        platform::IoErrorStop(written, BatchFileName);
+    }
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
 }
 

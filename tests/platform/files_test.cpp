@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -153,6 +154,80 @@ TEST_F(FilesTest, RenameReplacesAnExistingTarget) {
     EXPECT_EQ(platform::RenameFile("old.cfg", "OLD.CFG"), 0);
     EXPECT_EQ(Get("OLD.CFG"), "third");
     EXPECT_FALSE(fs::exists("old.cfg"));
+}
+
+// A file without its owner's write bit is read-only, as DOS's attribute made it:
+// every way of writing, replacing or removing it gives 13 and leaves it as it was,
+// also for root, who passes every access test. Reading it is fine.
+TEST_F(FilesTest, ReadOnlyFilesAreNeverWrittenReplacedOrDeleted) {
+    Put("ro.cfg", "keep");
+    Put("other.cfg", "other");
+    ASSERT_EQ(::chmod("ro.cfg", 0444), 0);
+    static FileHandle file;
+    struct Case {
+        const char* what;
+        int (*run)();
+    };
+    const Case cases[] = {
+        {"open to write", [] { return platform::OpenFile(file, "RO.CFG", FileAccess::ReadWrite); }},
+        {"create (truncate)", [] { return platform::CreateFile(file, "ro.cfg"); }},
+        {"append", [] { return platform::AppendFile(file, "ro.cfg"); }},
+        {"delete", [] { return platform::DeleteFile("Ro.Cfg"); }},
+        {"rename onto", [] { return platform::RenameFile("other.cfg", "ro.cfg"); }},
+    };
+    file.Descriptor = 99;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), EACCES) << c.what;
+        EXPECT_EQ(Get("ro.cfg"), "keep") << c.what;
+    }
+    EXPECT_EQ(file.Descriptor, -1);  // no refused open leaves a descriptor
+    EXPECT_EQ(Get("other.cfg"), "other");
+    ASSERT_EQ(platform::OpenFile(file, "ro.cfg", FileAccess::Read), 0);
+    EXPECT_EQ(platform::CloseFile(file), 0);
+}
+
+// A create or an append never goes through a link, so no file outside the directory is
+// made or changed; a delete removes the link itself. An open to read or to change an
+// existing file follows the link (DOOM1.WAD may be a link to the WAD in use).
+TEST_F(FilesTest, LinksAreNeverWrittenThroughByCreateOrAppend) {
+    fs::create_directory("outside");
+    Put("outside/kept.txt", "kept");
+    ASSERT_EQ(::symlink("outside/kept.txt", "link.txt"), 0);
+    ASSERT_EQ(::symlink("outside/new.txt", "dangling.txt"), 0);
+    FileHandle file;
+    EXPECT_EQ(platform::CreateFile(file, "link.txt"), ELOOP);
+    EXPECT_EQ(platform::CreateFile(file, "DANGLING.TXT"), ELOOP);
+    EXPECT_EQ(platform::AppendFile(file, "link.txt"), ELOOP);
+    EXPECT_EQ(Get("outside/kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists("outside/new.txt"));
+    ASSERT_EQ(platform::OpenFile(file, "link.txt", FileAccess::Read), 0);
+    EXPECT_EQ(platform::CloseFile(file), 0);
+    EXPECT_EQ(platform::DeleteFile("link.txt"), 0);
+    EXPECT_EQ(platform::DeleteFile("dangling.txt"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("link.txt")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("dangling.txt")));
+    EXPECT_EQ(Get("outside/kept.txt"), "kept");
+}
+
+// CreateNewFile takes a name no entry holds: files and links of the pattern that are
+// there already stay as they are, and each call makes a file of its own.
+TEST_F(FilesTest, CreateNewFileNeverReusesAnEntry) {
+    FileHandle first;
+    FileHandle second;
+    ASSERT_EQ(platform::CreateNewFile(first, "TMP-", ".$$$"), 0);
+    ASSERT_EQ(platform::CreateNewFile(second, "TMP-", ".$$$"), 0);
+    const std::string a = first.Name;
+    const std::string b = second.Name;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.size(), std::string("TMP-XXXXXX.$$$").size());
+    EXPECT_EQ(a.rfind("TMP-", 0), 0u);
+    EXPECT_EQ(a.substr(a.size() - 4), ".$$$");
+    ASSERT_EQ(platform::WriteBytes(first, "one", 3), 0);
+    ASSERT_EQ(platform::CloseFile(first), 0);
+    ASSERT_EQ(platform::CloseFile(second), 0);
+    EXPECT_EQ(Get(a), "one");
+    EXPECT_EQ(Get(b), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 2);
 }
 
 TEST_F(FilesTest, NamesResolveWithCaseIgnoredButDirectoriesAsSpelled) {

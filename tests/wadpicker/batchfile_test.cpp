@@ -1,6 +1,10 @@
 // runsel.bat and the whole run: its bytes after a choice and without one, the I/O
 // error stops, the write-error message, the break and the final clear.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,6 +40,17 @@ void ExpectClearedScreen() {
 }
 
 using BatchFile = WadDirectoryTest;
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST_F(BatchFile, ChosenDoom1WadGivesTwentyTwoBytes) {
     for (const char* name : {"DOOM1.WAD", "E1.wad", "E2.wad", "E3.wad", "E4.wad"}) MakeFile(name);
@@ -177,6 +192,59 @@ TEST_F(BatchFile, DirectoryNamedRunselBatStopsWithIsADirectory) {
     MakeDirectory("runsel.bat");
     EXPECT_EQ(RunProgram("1\r"), 21);  // EISDIR
     EXPECT_NE(RowText(2).find("Namen der Wad-Files"), std::string::npos);
+}
+
+// runsel.bat as a link: the delete removes the link, the new file is made in the
+// directory, and nothing outside it is created or changed. A read-only runsel.bat
+// (no write bit for its owner) is kept, and the run stops with 13, as under DOS,
+// also when the test runs as root.
+TEST_F(BatchFile, LinksAreReplacedAndReadOnlyFilesKept) {
+    char outsidePattern[] = "/tmp/hangar-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(outsidePattern), nullptr);
+    const std::string outside = outsidePattern;
+    const std::string target = outside + "/target.bat";
+    struct Case {
+        const char* What;
+        bool LinkToTarget;  // runsel.bat is a link to target (else a plain file)
+        bool TargetExists;
+        bool ReadOnly;      // runsel.bat is a plain file of mode 0444
+        int Status;
+    } cases[] = {
+        {"dangling link", true, false, false, platform::NoExitStatus},
+        {"link to a file outside", true, true, false, platform::NoExitStatus},
+        {"read-only file", false, false, true, 13},
+    };
+    MakeFile("A.wad");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove("runsel.bat");
+        std::filesystem::remove(target);
+        if (c.TargetExists) {
+            ASSERT_TRUE(WriteWholeFile(target, "keep"));
+        }
+        if (c.LinkToTarget) {
+            ASSERT_EQ(symlink(target.c_str(), "runsel.bat"), 0);
+        }
+        if (c.ReadOnly) {
+            MakeFile("runsel.bat", "old");
+            ASSERT_EQ(chmod("runsel.bat", 0444), 0);
+        }
+        platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+        EXPECT_EQ(RunProgram("1\r"), c.Status);
+        EXPECT_EQ(std::filesystem::exists(target), c.TargetExists);
+        if (c.TargetExists) {
+            EXPECT_EQ(ReadWholeFile(target), "keep");
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink("runsel.bat"));
+        if (c.ReadOnly) {
+            EXPECT_EQ(FileBytes("runsel.bat"), "old");
+            EXPECT_EQ(std::string(platform::LastStopReport()),
+                      "wadpicker: I/O error 13 (Permission denied) on runsel.bat");
+        } else {
+            EXPECT_EQ(FileBytes("runsel.bat"), "doom -file A.wad\r\n");
+        }
+    }
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(BatchFile, AppendOpenFailureShowsTheMessageAndEndsNormally) {

@@ -3,7 +3,12 @@
 // it is made to fail in turn with each code that matters, and the outcome of each
 // run is checked: the exit status, the one-line report on the screen, the terminal
 // restore, the bytes of runsel.bat and whether the final clear happened.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <array>
 #include <string>
@@ -88,12 +93,12 @@ protected:
 // What each failure gives, by the rules of the batch file and the list:
 // - the search over "*.wad" failing ends the list there, without a message, so a
 //   failure at the first or second search leaves number 2 unlisted: no choice, an
-//   empty runsel.bat; the search for an old runsel.bat failing counts as not found,
-//   and the create truncates it anyway;
-// - a failed delete, create, write or close is the I/O error stop with the code,
-//   the screen not cleared; runsel.bat is as far as the run got: untouched after the
-//   delete, gone after the create, empty after the first close or the write, the
-//   whole line after the last close;
+//   empty runsel.bat;
+// - a delete that finds nothing to delete (2) is no failure; any other failed delete,
+//   create, write or close is the I/O error stop with the code, the screen not
+//   cleared; runsel.bat is as far as the run got: untouched after the delete, gone
+//   after the create, empty after the first close or the write (no part of the line
+//   is left), the whole line after the last close;
 // - the append open failing shows the German message and the run ends normally.
 struct Outcome {
     int Status;         // the exit status; 0 is the normal end
@@ -109,15 +114,16 @@ TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
     ASSERT_TRUE(ScreenCleared());
     std::array<int, AllOperations.size()> counts{};
     for (Op op : AllOperations) counts[static_cast<int>(op)] = platform::FileOperationCount(op);
-    // Four searches over "*.wad" (the fourth finds the end) and one for runsel.bat; one
-    // delete, create and close of the empty file; the append open, the write and its close.
-    const std::array<int, AllOperations.size()> expectedCounts = {0, 1, 1, 0, 1, 0, 2, 1, 0, 0, 5, 0};
+    // Four searches over "*.wad" (the fourth finds the end); one delete of the old
+    // runsel.bat, create and close of the empty file; the append open, the write and
+    // its close.
+    const std::array<int, AllOperations.size()> expectedCounts = {0, 1, 1, 0, 1, 0, 2, 1, 0, 0, 4, 0};
     ASSERT_EQ(counts, expectedCounts);
 
     auto expected = [&](Op op, int code, int index) -> Outcome {
         switch (op) {
             case Op::Search: return {0, index == 0 || index == 1 ? "" : chosenLine};
-            case Op::Delete: return {code, OldBatch};
+            case Op::Delete: return code == 2 ? Outcome{0, chosenLine} : Outcome{code, OldBatch};
             case Op::Create: return {code, "<missing>"};
             case Op::Close: return {code, index == 0 ? "" : chosenLine};
             case Op::Append: return {0, ""};
@@ -149,7 +155,7 @@ TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
             }
         }
     }
-    EXPECT_EQ(runs, 11 * static_cast<int>(Codes.size()));
+    EXPECT_EQ(runs, 10 * static_cast<int>(Codes.size()));
 }
 
 // The append open failing, seen before the final clear wipes it: the German message
@@ -173,17 +179,31 @@ TEST_F(WadpickerFaultRun, AppendOpenFailureShowsTheGermanMessageForEveryCode) {
     }
 }
 
-// A real full disk: runsel.bat is a link to /dev/full, so the write of the line meets
-// ENOSPC, which the platform reports as the disk write error 101.
-TEST_F(WadpickerFaultRun, RealFullDiskStopsWith101) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-    ASSERT_EQ(symlink("/dev/full", (Directory + "/runsel.bat").c_str()), 0);
+// A real file size limit: the line's write is cut short, which is the disk write
+// error 101 (the console start ignores SIGXFSZ, so the system gives a short write
+// instead of ending the program), and no part of the line stays in runsel.bat.
+TEST_F(WadpickerFaultRun, FileSizeLimitStopsWith101AndLeavesNoPartOfTheLine) {
+    MakeFile("runsel.bat", OldBatch);
+    platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
     platform::ScriptKeys("2\r");
     platform::ScriptEndOfInput();
-    EXPECT_EQ(platform::RunCatchingExit(RunAsMain), 101);
-    EXPECT_TRUE(platform::TerminalRestored());
-    EXPECT_EQ(std::string(platform::LastStopReport()), "wadpicker: I/O error 101 (" +
-                                                           std::string(platform::ErrorText(101)) + ") on runsel.bat");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{10, 10};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+        const int status = platform::RunCatchingExit(RunAsMain);
+        const bool reported = std::string(platform::LastStopReport()) ==
+                              "wadpicker: I/O error 101 (" + std::string(platform::ErrorText(101)) + ") on runsel.bat";
+        _exit(status == 101 && reported && platform::TerminalRestored() ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no limit set, 91: wrong status, report or restore";
+    EXPECT_EQ(FileBytes("runsel.bat"), "");
 }
 
 }  // namespace
