@@ -18,10 +18,14 @@ SetupState Setup{};
 namespace {
 
 constexpr std::string_view StoreName = "QUOMEL.CFG";
-// The store is first written under this name in the same directory and renamed
-// into place once complete, so a creation that fails part way (a full disk)
-// leaves no partial store behind for the next start to read.
-constexpr std::string_view StoreBuildName = "QUOMEL.$$$";
+// The store is first written into a new file of its own in the same directory and
+// renamed into place once complete, so a creation that fails part way (a full disk)
+// leaves no partial store behind for the next start to read. The file is made new
+// under a name no entry holds yet (QUOMEL-XXXXXX.$$$), so no file of the user's and
+// no link is ever written through, and two programs starting at once each build
+// their own.
+constexpr std::string_view StoreBuildPrefix = "QUOMEL-";
+constexpr std::string_view StoreBuildSuffix = ".$$$";
 
 constexpr std::size_t RecordSize = sizeof(SetupRecord);
 
@@ -30,7 +34,7 @@ constexpr std::size_t RecordSize = sizeof(SetupRecord);
 // now), then the stop reports the code on the store's name.
 [[noreturn]] void AbandonCreation(platform::FileHandle& file, int code) {
     if (file.Descriptor >= 0) platform::CloseFile(file);
-    platform::DeleteFile(StoreBuildName);
+    if (file.Name[0] != '\0') platform::DeleteFile(file.Name);
     platform::IoErrorStop(code, StoreName);
 }
 
@@ -39,7 +43,7 @@ constexpr std::size_t RecordSize = sizeof(SetupRecord);
 void CreateStore(SetupRecord& setup) {
     platform::FileHandle file{};
     file.Descriptor = -1;
-    int code = platform::CreateFile(file, StoreBuildName);
+    int code = platform::CreateNewFile(file, StoreBuildPrefix, StoreBuildSuffix);
     if (code != 0) AbandonCreation(file, code);
 
     NewSetup(setup);
@@ -53,7 +57,7 @@ void CreateStore(SetupRecord& setup) {
     code = platform::CloseFile(file);
     file.Descriptor = -1;  // closed or not, the handle is not to be closed again
     if (code != 0) AbandonCreation(file, code);
-    code = platform::RenameFile(StoreBuildName, StoreName);
+    code = platform::RenameFile(file.Name, StoreName);
     if (code != 0) AbandonCreation(file, code);
 }
 

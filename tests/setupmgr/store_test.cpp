@@ -1,6 +1,11 @@
 // The setup store QUOMEL.CFG: its bytes, the slot list and pickers, and the error
 // stop for every failure other than a missing store.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
 
 #include "quomel_fixture.h"
 #include "slotscreens.h"
@@ -286,14 +291,108 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"RenameFails", "", Op::Rename, 5, 0, LoadSlot1, 5}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.Name; });
 
-// A real full disk: the store's temporary file is a link to /dev/full.
-TEST_F(QuomelTest, CreationOnAFullDiskLeavesNoStore) {
-    if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    ASSERT_EQ(symlink("/dev/full", "QUOMEL.$$$"), 0);
+// Runs body in a forked copy of the test with SIGXFSZ ignored (as the console start
+// has it) and the file size limit set to limitBytes (0: no limit). Gives the child's
+// exit status: body's status, 200 when body returned, 201 when it stopped with a
+// report that does not name the store, 202 without the terminal restore, 90 when
+// the limit could not be set; 128 + n when it died of signal n.
+int RunInChild(void (*body)(), rlim_t limitBytes) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        if (limitBytes != 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+        const int status = platform::RunCatchingExit(body);
+        if (status == platform::NoExitStatus) _exit(200);
+        if (std::string(platform::LastStopReport()).find("on QUOMEL.CFG") == std::string::npos) _exit(201);
+        _exit(platform::TerminalRestored() ? status : 202);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> DirectoryEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A real file size limit below the store's 2,840 bytes: the write that reaches it is
+// cut short, the disk write error 101 stops the program, and neither a store nor a
+// part of one is left.
+TEST_F(QuomelTest, CreationUnderAFileSizeLimitStopsWith101AndLeavesNothing) {
     platform::ScriptKeys("x");
-    EXPECT_EQ(platform::RunCatchingExit(LoadSlot1), 101);
-    EXPECT_FALSE(PathExists("QUOMEL.CFG"));
-    EXPECT_FALSE(PathExists("QUOMEL.$$$"));
+    EXPECT_EQ(RunInChild(LoadSlot1, 1024), 101);
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
+}
+
+// The temporary file of the creation is a new file of its own: a user's QUOMEL.$$$,
+// or links of such names pointing anywhere, are never written through or removed,
+// and the store comes out as a plain file of 20 default records.
+TEST_F(QuomelTest, CreationNeverTouchesFilesOrLinksOfTheUser) {
+    char outsidePattern[] = "/tmp/hangar-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(outsidePattern), nullptr);
+    const std::string outside = outsidePattern;
+    WriteWholeFile("QUOMEL.$$$", "the user's own file");
+    ASSERT_EQ(symlink((outside + "/target").c_str(), "quomel.$$$"), 0);
+    ASSERT_EQ(symlink("/dev/full", "QUOMEL-000000.$$$"), 0);
+    platform::ScriptKeys("x");
+    EXPECT_EQ(RunInChild(LoadSlot1, 0), 200);
+    EXPECT_EQ(ReadWholeFile("QUOMEL.$$$"), "the user's own file");
+    EXPECT_TRUE(std::filesystem::is_symlink("quomel.$$$"));
+    EXPECT_FALSE(PathExists(outside + "/target"));
+    EXPECT_FALSE(std::filesystem::is_symlink("QUOMEL.CFG"));
+    EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
+    EXPECT_EQ(DirectoryEntries(),
+              (std::vector<std::string>{"QUOMEL-000000.$$$", "QUOMEL.$$$", "QUOMEL.CFG", "quomel.$$$"}));
+    std::filesystem::remove_all(outside);
+}
+
+// Two programs that start at the same moment in a directory without a store both
+// create one and run on; the store that stays is whole and no temporary file is left.
+TEST_F(QuomelTest, TwoCreationsAtOnceBothRunAndLeaveAWholeStore) {
+    platform::ScriptKeys("x");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove("QUOMEL.CFG");
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t children[2];
+        std::fflush(nullptr);
+        for (pid_t& child : children) {
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(gate[1]);
+                char byte;
+                (void)!read(gate[0], &byte, 1);  // both wait here until the gate closes
+                const int status = platform::RunCatchingExit(LoadSlot1);
+                _exit(status == platform::NoExitStatus ? 0 : status);
+            }
+        }
+        close(gate[0]);
+        close(gate[1]);  // both go
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
+        EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUOMEL.CFG"});
+    }
+}
+
+// A read-only store (no write bit for its owner) is not opened for a save, as DOS
+// refused a read-only file: 13, also for root.
+TEST_F(QuomelTest, ReadOnlyStoreRefusesTheSave) {
+    WriteWholeFile("QUOMEL.CFG", DefaultStoreBytes());
+    ASSERT_EQ(chmod("QUOMEL.CFG", 0444), 0);
+    EXPECT_EQ(RunInChild(SaveSampleOverSlot5, 0), 13);
+    EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
 }
 
 TEST_F(QuomelTest, SaveToAFullDiskStops) {
