@@ -106,7 +106,12 @@ std::size_t FormatList(char* out, std::size_t capacity, const char* format, va_l
 
 void ReportDumpFailure(DumpFile& dump, int code) {
     std::fprintf(Messages().Err, "%s: %s\n", dump.Path, platform::ErrorText(code));
-    if (dump.IsOpen) platform::CloseFile(dump.File);  // already failed: the close adds nothing
+    if (dump.IsOpen) {
+        // A dump whose write failed (a full disk, the file size limit) is removed, so that
+        // no part of one is taken for the whole. The close adds nothing to the report.
+        platform::CloseFile(dump.File);
+        platform::DeleteFile(dump.Path);
+    }
     dump.IsOpen = false;
 }
 

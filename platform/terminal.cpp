@@ -76,6 +76,7 @@ struct TerminalState {
     int WakePipe[2];
     struct sigaction OldActions[FatalSignalCount];
     struct sigaction OldWinch;
+    struct sigaction OldFileSize;
     stack_t OldAltStack;
     bool AltStackInstalled;
     bool AtExitRegistered;
@@ -414,10 +415,19 @@ int InstallHandlers() {
             return status;
         }
     }
+    // A write past the file size limit is a short write (EFBIG, the disk write error),
+    // never the end of the program with a partial file left behind.
+    if (int status = InstallAction(SIGXFSZ, SIG_IGN, 0, &Term.OldFileSize)) {
+        UndoHandlers(FatalSignalCount);
+        sigaltstack(&Term.OldAltStack, nullptr);
+        Term.AltStackInstalled = false;
+        return status;
+    }
     if (Term.UsesScreen) {
         int status = InstallAction(SIGWINCH, OnResizeSignal, SA_RESTART, &Term.OldWinch);
         if (status != 0) {
             UndoHandlers(FatalSignalCount);
+            sigaction(SIGXFSZ, &Term.OldFileSize, nullptr);
             sigaltstack(&Term.OldAltStack, nullptr);
             Term.AltStackInstalled = false;
             return status;
@@ -538,6 +548,7 @@ int TerminalStart(const ConsoleSetup& setup) {
         status = SetModes(Term.RawModes);
         if (status != 0) {
             UndoHandlers(FatalSignalCount);
+            sigaction(SIGXFSZ, &Term.OldFileSize, nullptr);
             if (Term.UsesScreen) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
             if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
             Term.AltStackInstalled = false;

@@ -247,6 +247,7 @@ TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, std::string("dump/things.lev: ") + platform::ErrorText(platform::ErrorDiskWrite) + "\n");
     EXPECT_EQ(CountOf(RecordLump::Things), 2u);
+    EXPECT_FALSE(DumpExists("things.lev"));  // no part of a dump is left
     EXPECT_EQ(Dump("linedefs.lev").substr(0, 13), "SPCL=SPECIAL\r");
 }
 
