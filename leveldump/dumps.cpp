@@ -1,7 +1,7 @@
 // Level lump dumps: record lumps, the reject lump and the blockmap.
 #include "dumps.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "dumptext.h"
 #include "memory.h"
@@ -14,83 +14,12 @@ BlockmapTable BlockmapWords{nullptr, 0};
 
 namespace {
 
-// What a record lump's dump file is called and the comment lines that open it.
-struct RecordLumpRow {
-    const char* FileName;
-    const char* Comments;  // all comment lines, each ended by \n; "" for none
-};
-
-constexpr RecordLumpRow RecordLumpRows[RecordLumpCount] = {
-    {"things.lev", "OPT=OPTION\n"},
-    {"linedefs.lev",
-     "SPCL=SPECIAL\n"
-     "PSDB=Pointer to sidedef for the bottom\n"
-     "PSDT=Pointer to sidedef for the TOP\n"},
-    {"sidedefs.lev",
-     "TINT=color remaping\n"
-     "NAME1-3=texture for bottom middle and top respectivly\n"
-     "?\?=Beats the hell outa me. Do you know?\n"},
-    {"vertexes.lev", ""},
-    {"segs.lev",
-     "?\?=Beats the hell outa me. Do you know?\n"
-     "LPTR=pointer to the accociated linedef\n"},
-    {"ssector.lev", ""},
-    {"nodes.lev",
-     "NODES are still pretty much a mystery\n"
-     "The last 2 numbers point to sectors\n"},
-    {"sectors.lev",
-     "FH=floor height CH=ceiling height\n"
-     "FN=floor texture name FN=ceiling texture name\n"},
-};
-
 // The work areas of one dump: its WAD stream and its dump file (one dump at a time).
 struct DumpWork {
     WadStream Stream;
     DumpFile File;
 };
 DumpWork Work;
-
-// Field of a record as the dump lines print it: %d takes the signed value, %X the
-// unsigned one.
-int S(const std::uint8_t* record, int offset) { return Signed16(record + offset); }
-unsigned U(const std::uint8_t* record, int offset) { return Word16(record + offset); }
-
-void WriteRecordLine(DumpFile& file, RecordLump lump, int i, const std::uint8_t* r) {
-    switch (lump) {
-        case RecordLump::Things:
-            WriteDump(file, "%05d:  X:%5d  Y:%5d  ANGLE:%3d  TYPE:%4d  OPT:%3d \n", i, S(r, 0), S(r, 2), S(r, 4),
-                      S(r, 6), S(r, 8));
-            break;
-        case RecordLump::Linedefs:
-            WriteDump(file, "%05d:\t A:%4d B:%4d FLAGS:%2X SPCL:%2d TAG:%2d PSDB:%4d PSDT:%4d \n", i, S(r, 0),
-                      S(r, 2), U(r, 4), S(r, 6), S(r, 8), S(r, 10), S(r, 12));
-            break;
-        case RecordLump::Sidedefs:
-            WriteDump(file, "%05d: FLAGS:%2X TINT:%3d NAME1:%-8s NAME2:%-8s NAME3:%-8s ??:%d\n", i, U(r, 0), S(r, 2),
-                      NameTextOf(r + 4).Text, NameTextOf(r + 12).Text, NameTextOf(r + 20).Text, S(r, 28));
-            break;
-        case RecordLump::Vertexes:
-            WriteDump(file, "%05d:\t X:%4d Y:%4d  \n", i, S(r, 0), S(r, 2));
-            break;
-        case RecordLump::Segs:
-            // FLIP (offset 8) is printed before LPTR (offset 6), as the DOS program did.
-            WriteDump(file, "%05d:\t A:%4d B:%4d ??:%4X FLIP:%4d LPTR:%4d ??:%4d \n", i, S(r, 0), S(r, 2), U(r, 4),
-                      S(r, 8), S(r, 6), S(r, 10));
-            break;
-        case RecordLump::Subsectors:
-            WriteDump(file, "%05d:\t SIDES:%4d START:%4d \n", i, S(r, 0), S(r, 2));
-            break;
-        case RecordLump::Nodes:
-            WriteDump(file, "%05d:\t X:%4d Y:%4d ??:%4X ??:%4X\n", i, S(r, 0), S(r, 2), U(r, 4), U(r, 6));
-            WriteDump(file, "        [%d,%d,%d,%d,%d,%d,%d,%d] ??:%4X ??:%4X  \n", S(r, 8), S(r, 10), S(r, 12),
-                      S(r, 14), S(r, 16), S(r, 18), S(r, 20), S(r, 22), U(r, 24), U(r, 26));
-            break;
-        case RecordLump::Sectors:
-            WriteDump(file, "%05d:  FH:%4d  CH:%4d  FN:%-8s  CN:%-8s  LIGHT:%2X  SPCL:%2d  TAG:%2d \n", i, S(r, 0),
-                      S(r, 2), NameTextOf(r + 4).Text, NameTextOf(r + 12).Text, U(r, 20), S(r, 22), S(r, 24));
-            break;
-    }
-}
 
 // Opens the dump's WAD stream and positions it at the lump. Returns the bytes of the
 // lump the file holds (0 when the WAD cannot be opened again or the lump lies outside it).
@@ -101,6 +30,16 @@ std::int64_t OpenLump(WadStream& stream, const LumpEntry& entry) {
     return held;
 }
 
+// Reads the lump's units of unit bytes into storage: each unit that starts inside
+// the lump, as long as the file holds it whole, so that a lump whose size is no
+// multiple of the unit ends in a unit that takes bytes from behind it. Returns the
+// units read; a failed read ends them there.
+std::uint32_t ReadUnits(WadStream& stream, std::int64_t held, std::uint32_t unit, std::uint8_t* storage) {
+    const std::int64_t units = (held + unit - 1) / unit;
+    const std::size_t got = ReadWad(stream, storage, static_cast<std::size_t>(units) * unit);
+    return static_cast<std::uint32_t>(got / unit);
+}
+
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
 // as written so far, empty), then the fatal-error exit.
 [[noreturn]] void AbortDump(DumpWork& work) {
@@ -109,33 +48,34 @@ std::int64_t OpenLump(WadStream& stream, const LumpEntry& entry) {
     AbortWithMessage("Out of Memory");
 }
 
-}  // namespace
-
 // The bytes of record index of a table.
-static const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
+const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
     return level.Tables[static_cast<int>(lump)].Storage + std::size_t{index} * RecordSizes[static_cast<int>(lump)];
 }
 
+}  // namespace
+
 MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, RecordLump::Things, index);
-    return MapThing{Signed16(r), Signed16(r + 2), Signed16(r + 4), Signed16(r + 6), Signed16(r + 8)};
+    return MapThing{Signed16(r + offsetof(MapThing, X)), Signed16(r + offsetof(MapThing, Y)),
+                    Signed16(r + offsetof(MapThing, Angle)), Signed16(r + offsetof(MapThing, Type)),
+                    Signed16(r + offsetof(MapThing, Options))};
 }
 
 MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, RecordLump::Linedefs, index);
-    return MapLinedef{Word16(r),       Word16(r + 2),    Word16(r + 4),   Signed16(r + 6),
-                      Signed16(r + 8), Signed16(r + 10), Signed16(r + 12)};
+    return MapLinedef{Word16(r + offsetof(MapLinedef, A)),
+                      Word16(r + offsetof(MapLinedef, B)),
+                      Word16(r + offsetof(MapLinedef, Flags)),
+                      Signed16(r + offsetof(MapLinedef, Special)),
+                      Signed16(r + offsetof(MapLinedef, Tag)),
+                      Signed16(r + offsetof(MapLinedef, BottomSidedef)),
+                      Signed16(r + offsetof(MapLinedef, TopSidedef))};
 }
 
 MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, RecordLump::Vertexes, index);
-    return MapVertex{Signed16(r), Signed16(r + 2)};
-}
-
-NameText NameTextOf(const std::uint8_t* field) {
-    NameText name{};
-    for (int i = 0; i < 8 && field[i] != 0; ++i) name.Text[i] = static_cast<char>(field[i]);
-    return name;
+    return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
 }
 
 std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
@@ -145,56 +85,38 @@ std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
 }
 
 void DumpRecords(LumpEntry entry, RecordLump lump) {
-    const RecordLumpRow& row = RecordLumpRows[static_cast<int>(lump)];
+    const RecordDump& layout = RecordDumps[static_cast<int>(lump)];
     const std::uint32_t recordSize = RecordSizes[static_cast<int>(lump)];
     RecordTable& table = Level.Tables[static_cast<int>(lump)];
 
     const std::int64_t held = OpenLump(Work.Stream, entry);
-    CreateDump(Work.File, row.FileName);
-    table.Count = static_cast<std::uint32_t>(held / recordSize);
-    // One byte more than the lump, as the DOS program took, so an empty lump has storage too.
-    table.Storage = static_cast<std::uint8_t*>(platform::AllocateBlock(static_cast<std::size_t>(held) + 1));
-    if (table.Storage == nullptr) {
-        table.Count = 0;
-        AbortDump(Work);
-    }
-    WriteDumpText(Work.File, row.Comments);
+    CreateDump(Work.File, layout.FileName);
+    // Room for every record that starts inside the lump: the DOS program took one byte
+    // more than the lump, so an empty lump has storage too, and a last record that
+    // takes bytes from behind the lump fits.
+    table.Count = 0;
+    table.Storage = static_cast<std::uint8_t*>(platform::AllocateBlock(static_cast<std::size_t>(held) + recordSize));
+    if (table.Storage == nullptr) AbortDump(Work);
+    WriteDumpText(Work.File, layout.Comments);
 
-    if (held > 0) {
-        // Whole records while the position is inside the lump. A lump whose size is not
-        // a multiple of the record size gives a last record that takes bytes from behind
-        // it: printed, not stored. At the end of the file the loop stops.
-        const std::int64_t end = static_cast<std::int64_t>(entry.LumpOffset) + entry.LumpSize;
-        std::uint8_t record[32];
-        std::uint32_t stored = 0;
-        for (std::uint32_t i = 0; Work.Stream.Position < end; ++i) {
-            if (ReadWad(Work.Stream, record, recordSize) != recordSize) break;
-            WriteRecordLine(Work.File, lump, static_cast<int>(i), record);
-            if (i < table.Count) {
-                std::memcpy(table.Storage + static_cast<std::size_t>(i) * recordSize, record, recordSize);
-                stored = i + 1;
-            }
-        }
-        // All of them, unless a read failed: the overview then sees only what was read.
-        table.Count = stored;
+    // Every record read is printed; a last record made partly of the bytes behind the
+    // lump is printed but not counted. A failed read ends the records where it failed,
+    // and the overview then sees only what was read.
+    const std::uint32_t read = held > 0 ? ReadUnits(Work.Stream, held, recordSize, table.Storage) : 0;
+    const std::uint32_t whole = static_cast<std::uint32_t>(held / recordSize);
+    table.Count = read < whole ? read : whole;
+    for (std::uint32_t i = 0; i < read; ++i) {
+        char* line = DumpRoom(Work.File, LongestRecordLine);
+        DumpWritten(Work.File, PutRecordLine(line, layout, i, table.Storage + std::size_t{i} * recordSize));
     }
     CloseWad(Work.Stream);
     CloseDump(Work.File);
 }
 
-void DumpThings(LumpEntry entry) { DumpRecords(entry, RecordLump::Things); }
-void DumpLinedefs(LumpEntry entry) { DumpRecords(entry, RecordLump::Linedefs); }
-void DumpSidedefs(LumpEntry entry) { DumpRecords(entry, RecordLump::Sidedefs); }
-void DumpVertexes(LumpEntry entry) { DumpRecords(entry, RecordLump::Vertexes); }
-void DumpSegs(LumpEntry entry) { DumpRecords(entry, RecordLump::Segs); }
-void DumpSubsectors(LumpEntry entry) { DumpRecords(entry, RecordLump::Subsectors); }
-void DumpNodes(LumpEntry entry) { DumpRecords(entry, RecordLump::Nodes); }
-void DumpSectors(LumpEntry entry) { DumpRecords(entry, RecordLump::Sectors); }
-
 void DumpReject(LumpEntry) {
     // The lump's data is not read: the line below is all the file says.
     CreateDump(Work.File, "reject.lev");
-    WriteDumpText(Work.File, "As far as I can tell this lump has no effect what so ever.\n");
+    WriteDumpText(Work.File, "As far as I can tell this lump has no effect what so ever.\r\n");
     CloseDump(Work.File);
 }
 
@@ -211,21 +133,29 @@ void DumpBlockmap(LumpEntry entry) {
     BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(wordRoom * (2 + ListWordChars)));
     if (BlockmapWords.Words == nullptr) AbortDump(Work);  // like the record dumps: the file stays empty
     WriteDumpText(Work.File,
-                  "This puppy is really wierd. It has something to do with\n"
-                  "collision with walls but I dont know how it works\n");
-    if (held > 0) {
-        const std::int64_t end = static_cast<std::int64_t>(entry.LumpOffset) + entry.LumpSize;
-        std::uint8_t word[2];
-        while (Work.Stream.Position < end && ReadWad(Work.Stream, word, 2) == 2)
-            BlockmapWords.Words[BlockmapWords.Count++] = Word16(word);
-    }
+                  "This puppy is really wierd. It has something to do with\r\n"
+                  "collision with walls but I dont know how it works\r\n");
+    std::uint16_t* w = BlockmapWords.Words;
+    std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(w);
+    const std::uint32_t count = held > 0 ? ReadUnits(Work.Stream, held, 2, bytes) : 0;
+    // Decoded in place: each word is made from its own two bytes.
+    for (std::uint32_t j = 0; j < count; ++j) w[j] = Word16(bytes + 2 * std::size_t{j});
+    BlockmapWords.Count = count;
 
-    const std::uint16_t* w = BlockmapWords.Words;
-    const std::uint32_t count = BlockmapWords.Count;
-    char* text = reinterpret_cast<char*>(BlockmapWords.Words + wordRoom);
+    char* text = reinterpret_cast<char*>(w + wordRoom);
     for (std::uint32_t j = 0; j < count; ++j) FormatListWord(text + j * ListWordChars, w[j]);
 
-    if (count >= 4) WriteDump(Work.File, "%4X,%4X,%4X,%4X\n", w[0], w[1], w[2], w[3]);
+    char* line = nullptr;
+    if (count >= 4) {
+        line = DumpRoom(Work.File, 4 * ListWordChars + 1);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            if (k > 0) *line++ = ',';
+            line = PutHex(line, w[k], 4);
+        }
+        *line++ = '\r';
+        *line++ = '\n';
+        DumpWritten(Work.File, line);
+    }
     if (count >= 5) {
         // Block i's list runs from word (word i) up to the start of the next block's
         // list; the last block's list up to and including its first FFFF. Indices
@@ -233,7 +163,11 @@ void DumpBlockmap(LumpEntry entry) {
         const std::uint32_t firstList = w[4];
         int block = 0;
         for (std::uint32_t i = 4; i < firstList && i < count; ++i) {
-            WriteDump(Work.File, "%4d: ", block++);
+            line = DumpRoom(Work.File, 16);
+            line = PutDecimal(line, block++, 4);
+            *line++ = ':';
+            *line++ = ' ';
+            DumpWritten(Work.File, line);
             const std::uint32_t start = w[i];
             std::uint32_t stop = count;
             if (i + 1 == firstList) {
@@ -245,9 +179,10 @@ void DumpBlockmap(LumpEntry entry) {
             } else if (i + 1 < count && w[i + 1] < count) {
                 stop = w[i + 1];
             }
-            if (start < stop) WriteDumpBytes(Work.File, text + std::size_t{start} * ListWordChars,
-                                             std::size_t{stop - start} * ListWordChars);
-            WriteDumpText(Work.File, "\n");
+            if (start < stop)
+                WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars,
+                                                          std::size_t{stop - start} * ListWordChars));
+            WriteDumpText(Work.File, "\r\n");
         }
     }
     CloseWad(Work.Stream);

@@ -1,43 +1,70 @@
-// Dump text: the formatted lines of the dump files, written through a buffer to a
-// platform file with every line ended by CR LF, as the DOS program wrote them.
+// Dump text: the dump files' lines, made by writers for their fields (no format text
+// is read per value), and the dump file they go to through one large buffer. Every
+// line ends in CR LF, as the DOS program wrote them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "files.h"
+#include "records.h"
 
 namespace leveldump {
 
-// Formats like printf for the few conversions the dump lines use: %d (an int,
-// decimal), %X (an unsigned int, upper-case hexadecimal), %s (a NUL-terminated
-// text), each with an optional "-" (pad on the right), "0" (pad with zeros) and a
-// width; "%%" is a percent sign. Each \n of the format becomes CR LF. Writes at most
-// capacity bytes into out (no terminator) and returns how many were written.
-std::size_t FormatDumpLine(char* out, std::size_t capacity, const char* format, ...);
+// Field writers. Each puts its characters at `at` and returns the end; a value wider
+// than the width is written whole, never cut.
+// %*d: a signed number in decimal, right-aligned with spaces to the width.
+char* PutDecimal(char* at, int value, unsigned width);
+// %05d: the record index, zeros in front up to five digits.
+char* PutIndex(char* at, std::uint32_t index);
+// %*X: an unsigned number in upper-case hexadecimal, right-aligned with spaces.
+char* PutHex(char* at, unsigned value, unsigned width);
+// %-*s: the 8-byte name field up to its first NUL (all 8 without one), spaces behind
+// up to the width.
+char* PutName(char* at, const std::uint8_t* field, unsigned width);
+// A record's whole line (a node's two lines), as the lump's RecordDump lays it out.
+char* PutRecordLine(char* at, const RecordDump& dump, std::uint32_t index, const std::uint8_t* record);
+
+// The most characters PutRecordLine writes for a lump: the texts, the widest index
+// (ten digits) and each field at its widest (a name 8, a word 6 as in "-32768").
+constexpr std::size_t LongestLineOf(const RecordDump& dump) {
+    std::size_t length = 10 + dump.After.size();
+    for (int f = 0; f < dump.FieldCount; ++f)
+        length += dump.Fields[f].Before.size() + (dump.Fields[f].Width > 8 ? dump.Fields[f].Width : 8);
+    return length;
+}
+constexpr std::size_t LongestRecordLine = 256;
+static_assert([] {
+    for (const RecordDump& dump : RecordDumps)
+        if (LongestLineOf(dump) > LongestRecordLine) return false;
+    return true;
+}());
+
+// A blockmap list word as "%4X," prints it: ListWordChars characters at out.
+constexpr std::size_t ListWordChars = 5;
+void FormatListWord(char* out, std::uint16_t word);
 
 // One dump file being written.
 struct DumpFile {
     platform::FileHandle File;
-    bool IsOpen;         // created, and no write has failed yet
-    char Path[64];       // "dump/things.lev", for reports
-    std::size_t Used;    // bytes waiting in Buffer
-    char Buffer[32768];
+    bool IsOpen;          // created, and no write has failed yet
+    char Path[64];        // "dump/things.lev", for reports
+    std::size_t Used;     // bytes waiting in Buffer
+    std::uint64_t Total;  // bytes the file has been given since it was created, Used included
+    char Buffer[1 << 18];
 };
 
-// Creates "dump/<name>". When it cannot be created, or a later write fails, the file
-// is reported once on the error stream and its further lines are dropped; the caller
-// goes on as if it had been written.
+// Creates "dump/<name>", replacing an older file. When it cannot be created, or a
+// later write fails, the file is reported once on the error stream and its further
+// text is dropped; the caller goes on as if it had been written.
 void CreateDump(DumpFile& dump, const char* name);
-// Appends one formatted piece (see FormatDumpLine).
-void WriteDump(DumpFile& dump, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Appends a fixed text; each \n becomes CR LF.
-void WriteDumpText(DumpFile& dump, const char* text);
-// Appends bytes as they are (no line ends among them).
-void WriteDumpBytes(DumpFile& dump, const char* bytes, std::size_t count);
-// Formats a blockmap list word as "%4X," prints it: ListWordChars characters at out.
-constexpr std::size_t ListWordChars = 5;
-void FormatListWord(char* out, std::uint16_t word);
+// Room for up to count bytes (at most the buffer's size) at the end of the buffered
+// text; the caller writes there and hands the end back to DumpWritten.
+char* DumpRoom(DumpFile& dump, std::size_t count);
+void DumpWritten(DumpFile& dump, char* end);
+// Appends bytes as they are (the texts carry their CR LF).
+void WriteDumpText(DumpFile& dump, std::string_view text);
 // Writes what is buffered and closes the file.
 void CloseDump(DumpFile& dump);
 

@@ -1,4 +1,4 @@
-// The level dumper's run, step by step as the DOS program made it.
+// The level dumper's run: the WAD header, the argument, the ten dumps of the level, the overview.
 #include "run.h"
 
 #include <cstdio>
@@ -56,20 +56,11 @@ void PrintFormatLines(std::FILE* out) {
     std::fputs("and y is level. Eg. E1M2 is Episode 1 level 2\n", out);
 }
 
-// The dump operations in level lump order: position 1 after the marker is things.
-void RunDump(int position, const LumpEntry& entry) {
-    switch (position) {
-        case 0: DumpThings(entry); break;
-        case 1: DumpLinedefs(entry); break;
-        case 2: DumpSidedefs(entry); break;
-        case 3: DumpVertexes(entry); break;
-        case 4: DumpSegs(entry); break;
-        case 5: DumpSubsectors(entry); break;
-        case 6: DumpNodes(entry); break;
-        case 7: DumpSectors(entry); break;
-        case 8: DumpReject(entry); break;
-        default: DumpBlockmap(entry); break;
-    }
+// The next directory entry; one the directory no longer holds is taken as an empty lump.
+LumpEntry NextEntry() {
+    LumpEntry entry{};
+    if (!ReadLumpEntry(Run.Directory, entry)) entry = LumpEntry{0, 0, {}};
+    return entry;
 }
 
 }  // namespace
@@ -92,7 +83,7 @@ void RunLumplook(int argc, const char* const* argv) {
     ReleaseLevelTables();
     Run.View = StartMapView();
 
-    // 1. The WAD file.
+    // The WAD file.
     ChooseWad();
     const int opened = OpenWad(Run.Directory, Run.WadName);
     if (opened != 0) {
@@ -106,18 +97,18 @@ void RunLumplook(int argc, const char* const* argv) {
         EndRun(1);
     }
 
-    // 2. The header, then the directory. A file too short for a header, or a negative
+    // The header, then the directory. A file too short for a header, or a negative
     // directory offset, has no directory: the walk below finds nothing.
     WadHeader header{};
     if (ReadWadHeader(Run.Directory, header)) SeekWad(Run.Directory, header.DirectoryOffset);
     else SeekWad(Run.Directory, Run.Directory.Size);
 
-    // 3. The opening lines, before the argument is looked at.
+    // The opening lines, before the argument is looked at.
     std::fputs(CreditLine, out);
     std::fputs("NOTE: This program will work with the Registered AND \n", out);
     std::fputs("Un-Registered versions of DOOM\n", out);
 
-    // 4. to 6. The argument and the name test.
+    // The argument and the name test.
     if (argc < 2) {
         std::fputs("USAGE:LUMPLOOK <level_name>\n", out);
         PrintFormatLines(out);
@@ -129,14 +120,14 @@ void RunLumplook(int argc, const char* const* argv) {
         EndRun(0);
     }
 
-    // 7. The directory walk.
+    // The directory walk to the level's marker.
     LumpEntry entry{};
     if (!FindLevel(Run.Directory, Run.LevelName, entry)) {
         std::fputs("Cant Find Level", out);
         EndRun(0);
     }
 
-    // 8. Found.
+    // Found: the graphics screen, the lines that say so, the dump directory.
     EnterGraphics();
     std::fputs(CreditLine, out);
     std::fprintf(out, "%s:%s\n", Run.WadName, Run.LevelName);
@@ -144,18 +135,17 @@ void RunLumplook(int argc, const char* const* argv) {
     platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
     FlushMessages();
 
-    // 9. The ten lumps after the marker, by position. An entry the directory no longer
-    // holds is taken as an empty lump.
-    for (int position = 0; position < 10; ++position) {
-        if (!ReadLumpEntry(Run.Directory, entry)) entry = LumpEntry{0, 0, {}};
-        RunDump(position, entry);
-    }
+    // The ten lumps after the marker, in directory order: the eight record lumps, the
+    // reject lump, the blockmap.
+    for (int lump = 0; lump < RecordLumpCount; ++lump) DumpRecords(NextEntry(), static_cast<RecordLump>(lump));
+    DumpReject(NextEntry());
+    DumpBlockmap(NextEntry());
 
-    // 10.
+    // Every dump written.
     CloseWad(Run.Directory);
     std::fputs("Dump written!\n", out);
 
-    // 11. The overview, saved as a picture before the wait.
+    // The overview, saved as a picture before the wait.
     FitView(Run.View, Level);
     DrawLinedefs(Run.View, Level);
     PlotThings(Run.View, Level);

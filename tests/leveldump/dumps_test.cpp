@@ -268,44 +268,116 @@ TEST_F(LumplookTest, AReadFailureIsReportedAndTheTableHoldsWhatWasRead) {
     EXPECT_EQ(CountOf(RecordLump::Linedefs), 3u);
 }
 
-// The formatter of the dump lines against the C library's for the same conversions
-// (CR LF aside).
+// The dump line writers against the C library's printf with the record formats the
+// DOS program used (CR LF aside), on chosen and random records.
 std::string Reference(const char* format, ...) {
+    // Each \n of the format ends a line in CR LF; a name's bytes are printed as they are.
+    std::string crlf;
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (*f == '\n') crlf += '\r';
+        crlf += *f;
+    }
     char line[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
+    const int n = std::vsnprintf(line, sizeof line, crlf.c_str(), args);
     va_end(args);
-    std::string text(line, static_cast<std::size_t>(n));
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return std::string(line, static_cast<std::size_t>(n));
 }
 
-TEST(DumpText, FormatsLikePrintfWithCrLf) {
-    char out[512];
+// The record's line as printf makes it from the lump's format.
+std::string ReferenceLine(RecordLump lump, int i, const std::uint8_t* r) {
+    auto s = [r](int offset) { return static_cast<int>(leveldump::Signed16(r + offset)); };
+    auto u = [r](int offset) { return static_cast<unsigned>(leveldump::Word16(r + offset)); };
+    auto name = [r](int offset) {
+        std::string text(reinterpret_cast<const char*>(r + offset), 8);
+        return text.substr(0, text.find('\0'));
+    };
+    switch (lump) {
+        case RecordLump::Things:
+            return Reference("%05d:  X:%5d  Y:%5d  ANGLE:%3d  TYPE:%4d  OPT:%3d \n", i, s(0), s(2), s(4), s(6), s(8));
+        case RecordLump::Linedefs:
+            return Reference("%05d:\t A:%4d B:%4d FLAGS:%2X SPCL:%2d TAG:%2d PSDB:%4d PSDT:%4d \n", i, s(0), s(2), u(4),
+                             s(6), s(8), s(10), s(12));
+        case RecordLump::Sidedefs:
+            return Reference("%05d: FLAGS:%2X TINT:%3d NAME1:%-8s NAME2:%-8s NAME3:%-8s ??:%d\n", i, u(0), s(2),
+                             name(4).c_str(), name(12).c_str(), name(20).c_str(), s(28));
+        case RecordLump::Vertexes: return Reference("%05d:\t X:%4d Y:%4d  \n", i, s(0), s(2));
+        case RecordLump::Segs:
+            return Reference("%05d:\t A:%4d B:%4d ??:%4X FLIP:%4d LPTR:%4d ??:%4d \n", i, s(0), s(2), u(4), s(8), s(6),
+                             s(10));
+        case RecordLump::Subsectors: return Reference("%05d:\t SIDES:%4d START:%4d \n", i, s(0), s(2));
+        case RecordLump::Nodes:
+            return Reference("%05d:\t X:%4d Y:%4d ??:%4X ??:%4X\n", i, s(0), s(2), u(4), u(6)) +
+                   Reference("        [%d,%d,%d,%d,%d,%d,%d,%d] ??:%4X ??:%4X  \n", s(8), s(10), s(12), s(14), s(16),
+                             s(18), s(20), s(22), u(24), u(26));
+        case RecordLump::Sectors:
+            return Reference("%05d:  FH:%4d  CH:%4d  FN:%-8s  CN:%-8s  LIGHT:%2X  SPCL:%2d  TAG:%2d \n", i, s(0), s(2),
+                             name(4).c_str(), name(12).c_str(), u(20), s(22), s(24));
+    }
+    return "";
+}
+
+TEST(DumpText, RecordLinesAreThoseOfPrintfWithCrLf) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    // Words that reach each width and sign; name bytes of letters, NULs and 8 in a row.
+    const std::uint16_t chosen[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, 32768, 65535, 0xFF80, 0x1C};
+    const std::uint32_t indices[] = {0, 1, 99999, 100000, 1048575, 4294967295u};
+    char out[leveldump::LongestRecordLine];
+    for (int t = 0; t < leveldump::RecordLumpCount; ++t) {
+        const RecordLump lump = static_cast<RecordLump>(t);
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::uint8_t record[32];
+            for (std::uint32_t b = 0; b < leveldump::RecordSizes[t]; b += 2) {
+                const std::uint16_t w =
+                    trial % 3 == 0 ? chosen[next() % std::size(chosen)] : static_cast<std::uint16_t>(next());
+                record[b] = static_cast<std::uint8_t>(w);
+                record[b + 1] = static_cast<std::uint8_t>(w >> 8);
+            }
+            if (trial % 2 == 1)  // name-like bytes: letters and NULs
+                for (std::uint32_t b = 0; b < leveldump::RecordSizes[t]; ++b)
+                    record[b] = next() % 4 == 0 ? 0 : static_cast<std::uint8_t>('A' + next() % 26);
+            const std::uint32_t index = trial < 6 ? indices[trial] : next() % 200000;
+            const char* end = leveldump::PutRecordLine(out, leveldump::RecordDumps[t], index, record);
+            ASSERT_LE(static_cast<std::size_t>(end - out), leveldump::LongestLineOf(leveldump::RecordDumps[t]));
+            // printf's %05d takes an int: the largest index is compared as a printed int only up to 2^31.
+            if (index > 2147483647u) {
+                EXPECT_EQ(std::string(out, 10), "4294967295") << t;
+                continue;
+            }
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
+                      ReferenceLine(lump, static_cast<int>(index), record))
+                << t << " " << trial;
+        }
+    }
+}
+
+TEST(DumpText, FieldWritersPrintLikePrintf) {
+    char out[64];
     const int values[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, -32768, 65535, -100000};
     for (int v : values) {
         const unsigned u = static_cast<std::uint16_t>(v);
-        std::size_t n = leveldump::FormatDumpLine(out, sizeof out, "%05d:%5d|%4d|%3d|%2d|%d\n", v, v, v, v, v, v);
-        EXPECT_EQ(std::string(out, n), Reference("%05d:%5d|%4d|%3d|%2d|%d\n", v, v, v, v, v, v)) << v;
-        n = leveldump::FormatDumpLine(out, sizeof out, "%2X,%4X,%X\n", u, u, u);
-        EXPECT_EQ(std::string(out, n), Reference("%2X,%4X,%X\n", u, u, u)) << v;
+        for (unsigned width : {0u, 2u, 3u, 4u, 5u}) {
+            EXPECT_EQ(std::string(out, leveldump::PutDecimal(out, v, width)), Reference("%*d", width, v)) << v;
+            EXPECT_EQ(std::string(out, leveldump::PutHex(out, u, width)), Reference("%*X", width, u)) << v;
+        }
+        if (v >= 0) {
+            EXPECT_EQ(std::string(out, leveldump::PutIndex(out, static_cast<std::uint32_t>(v))), Reference("%05d", v));
+        }
         char word[leveldump::ListWordChars];
         leveldump::FormatListWord(word, static_cast<std::uint16_t>(u));
         EXPECT_EQ(std::string(word, sizeof word), Reference("%4X,", u)) << v;
     }
     for (const char* name : {"", "A", "FLOOR4_8", "STARTAN3"}) {
-        const std::size_t n = leveldump::FormatDumpLine(out, sizeof out, "N:%-8s|\t100%%\n", name);
-        EXPECT_EQ(std::string(out, n), Reference("N:%-8s|\t100%%\n", name)) << name;
+        std::uint8_t field[16] = {};
+        std::memcpy(field, name, std::strlen(name));
+        field[8] = 'X';  // the byte behind an 8-character name is never printed
+        EXPECT_EQ(std::string(out, leveldump::PutName(out, field, 8)), Reference("%-8s", name)) << name;
     }
-    // A buffer too small is filled and no further.
-    std::memset(out, '#', sizeof out);
-    EXPECT_EQ(leveldump::FormatDumpLine(out, 6, "%05d:%d\n", 42, 7), 6u);
-    EXPECT_EQ(std::string(out, 7), "00042:#");
 }
 
 }  // namespace
