@@ -145,17 +145,16 @@ void DumpBlockmap(LumpEntry entry) {
     char* text = reinterpret_cast<char*>(w + wordRoom);
     for (std::uint32_t j = 0; j < count; ++j) FormatListWord(text + j * ListWordChars, w[j]);
 
-    char* line = nullptr;
-    if (count >= 4) {
-        line = DumpRoom(Work.File, 4 * ListWordChars + 1);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            if (k > 0) *line++ = ',';
-            line = PutHex(line, w[k], 4);
-        }
-        *line++ = '\r';
-        *line++ = '\n';
-        DumpWritten(Work.File, line);
+    // The header line always: a word the lump lacks is 0, as in the DOS program's
+    // table, which was zero at the start.
+    char* line = DumpRoom(Work.File, 4 * ListWordChars + 1);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        if (k > 0) *line++ = ',';
+        line = PutHex(line, k < count ? w[k] : 0, 4);
     }
+    *line++ = '\r';
+    *line++ = '\n';
+    DumpWritten(Work.File, line);
     if (count >= 5) {
         // Block i's list runs from word (word i) up to the start of the next block's
         // list; the last block's list up to and including its first FFFF. Indices

@@ -169,7 +169,9 @@ TEST_F(LumplookTest, BlockmapLinesStayInsideTheWordsRead) {
         const char* Lines;  // behind the comment lines
     };
     const Case cases[] = {
-        {"three words: no header line", {1, 2, 3}, ""},
+        // The header line always, with 0 for each word the lump lacks.
+        {"an empty lump", {}, "   0,   0,   0,   0\r\n"},
+        {"three words", {1, 2, 3}, "   1,   2,   3,   0\r\n"},
         {"four words: the header only", {-128, 2, 3, 4}, "FF80,   2,   3,   4\r\n"},
         {"a list start outside the words ends the line at once",
          {0, 0, 2, 1, 6, 200, 0, 0xFFFF}, "   0,   0,   2,   1\r\n   0:    0,FFFF,\r\n   1: \r\n"},

@@ -255,7 +255,8 @@ TEST_F(LumplookTest, EntriesMissingBehindTheMarkerAreEmptyLumps) {
     EXPECT_EQ(Dump("vertexes.lev"), "");
     EXPECT_EQ(Dump("blockm.lev"),
               "This puppy is really wierd. It has something to do with\r\n"
-              "collision with walls but I dont know how it works\r\n");
+              "collision with walls but I dont know how it works\r\n"
+              "   0,   0,   0,   0\r\n");
 }
 
 }  // namespace
