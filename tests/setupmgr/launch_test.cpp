@@ -193,6 +193,8 @@ struct FailedStartCase {
     const char* Driver;
     int Error;
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.Name; }
 
 class FailedStartTest : public RunSerialGameTest, public ::testing::WithParamInterface<FailedStartCase> {};
 

@@ -85,6 +85,8 @@ struct HighlightCase {
     int HighlightRow;
     const char* Description;
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const HighlightCase& c, std::ostream* os) { *os << c.Name; }
 
 class MainMenuHighlightTest : public QuomelTest, public ::testing::WithParamInterface<HighlightCase> {};
 
@@ -169,6 +171,8 @@ struct QuitCase {
     const char* Name;
     std::string Keys;
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.Name; }
 
 class QuitTest : public QuomelTest, public ::testing::WithParamInterface<QuitCase> {};
 

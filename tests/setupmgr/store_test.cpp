@@ -217,6 +217,8 @@ struct StopCase {
     void (*Body)();
     int Status;
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.Name; }
 
 void SaveSampleOverSlot5() { SaveSetup(SampleRecord(), 5); }
 void LoadSlot1() {

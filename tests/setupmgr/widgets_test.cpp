@@ -17,6 +17,8 @@ struct PickCase {
     int Position;  // where the highlight ends, and what PickChoice returns
     char Key;      // the chosen character
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.Name; }
 
 class PickChoiceTest : public QuomelTest, public ::testing::WithParamInterface<PickCase> {};
 
@@ -104,6 +106,8 @@ struct YesNoCase {
     bool Answer;
     int HighlightColumn;  // the y at 28 or the N at 30
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const YesNoCase& c, std::ostream* os) { *os << c.Name; }
 
 class AskYesNoTest : public QuomelTest, public ::testing::WithParamInterface<YesNoCase> {};
 
@@ -161,6 +165,8 @@ struct RowCase {
     char AbortKey;  // 0 when Enter took the item
     int MarkerRow;
 };
+// Failure reports and the test list show the case's name, not its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.Name; }
 
 class PickRowTest : public QuomelTest, public ::testing::WithParamInterface<RowCase> {};
 
