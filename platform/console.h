@@ -72,9 +72,6 @@ void StartConsole(const ConsoleSetup& setup);
 // normal end and by every platform stop (I/O error stop, break, end of input).
 [[noreturn]] void ExitProgram(int status);
 
-// The program name given to StartConsole (for messages).
-const char* ProgramName();
-
 // ---- Screen operations (DOS semantics, all on the model) ---------------------
 
 // Clears the model to blanks in the current colours; cursor to (1, 1). The first
@@ -110,10 +107,6 @@ void ReadLine(LineText& line);
 // the keyboard before every wait for a key, by RunProgram before a child starts,
 // and by ExitProgram. Programs need not call it themselves.
 void PresentScreen();
-// Hands the terminal back in its start modes (before a child program runs) and
-// takes it back afterwards; the next present repaints in full.
-void SuspendTerminal();
-void ResumeTerminal();
 // Bytes the presenter has sent to the terminal so far (bench/).
 unsigned long PresenterBytesSent();
 
@@ -125,8 +118,6 @@ void RowBytes(int row, char (&out)[ScreenColumns]);
 // The row as UTF-8 text with trailing blanks removed, into out (NUL-terminated).
 // Meant for test messages and assertions.
 void RowUtf8(int row, char* out, int outSize);
-// Prints the whole model (text and, beside it, colours) to standard error.
-void DumpScreen();
 
 // ---- Test support ------------------------------------------------------------
 
@@ -136,8 +127,9 @@ void DumpScreen();
 // every test that runs program code.
 void StartConsoleForTests(const char* programName, BreakMode mode);
 
-// What the end of the scripted input does in the test state (Exit255 unless set).
-void SetEndOfInputForTests(EndOfInput mode);
+// Simulates a Ctrl-C break request (BreakMode::On): acted on at the next key read
+// or screen write, as a real one is.
+void RaiseBreakForTests();
 
 // Runs body; an ExitProgram inside it returns here instead of ending the process.
 // Returns the exit status, or NoExitStatus when body returned normally. The
@@ -151,14 +143,9 @@ const char* LastStopReport();
 
 // ---- Presenter test and bench support --------------------------------------------
 
-// In the test state the presenter writes into an in-memory buffer (the first
-// 64 KiB are kept; PresenterBytesSent counts all) instead of the terminal.
-std::string_view PresenterOutputForTests();
 void ClearPresenterOutputForTests();
 // The terminal the presenter draws for in the test state: its size and whether it
 // takes 24-bit colour. StartConsoleForTests sets 80 x 25 with 16 colours.
 void SetTerminalForTests(int columns, int rows, bool trueColor);
-// Makes the next present in the test state behave as after a terminal resize.
-void SimulateResizeForTests(int columns, int rows);
 
 }  // namespace platform

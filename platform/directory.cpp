@@ -11,11 +11,10 @@
 #include <sys/types.h>
 
 #include "files.h"
+#include "internal.h"
 
 namespace platform {
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void CloseSearch(SearchRecord& search) {
     if (search.Handle != nullptr) ::closedir(static_cast<DIR*>(search.Handle));

@@ -31,9 +31,6 @@ void FindClose(SearchRecord& search);
 // failure of the search reads as false.
 bool FileExists(std::string_view name);
 
-// Case-insensitive pattern match of "*" and "?" (exposed for tests).
-bool MatchesPattern(std::string_view pattern, std::string_view name);
-
 // Splits a path: directory part up to and including the last "/", the name part up
 // to the last "." of the rest (never cut to 8 characters), and the extension from
 // that "." on ("" when there is none).

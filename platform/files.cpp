@@ -35,9 +35,6 @@ struct FilesState {
 };
 FilesState Files{};
 
-// ASCII letters compared with case ignored; other bytes must be equal.
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameIgnoringCase(const char* entry, std::string_view name) {
     std::size_t i = 0;
     for (; i < name.size(); ++i) {

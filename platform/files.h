@@ -84,27 +84,4 @@ void ClearFileFaults();  // drops every pending fault and starts the counts agai
 // How many operations of the kind have run (for fault runs that fail each in turn).
 int FileOperationCount(FileOperation operation);
 
-// ---- Shared by the platform's own services -------------------------------------
-
-// Counts an operation of the kind and answers whether the fault switch fails it:
-// 0 to go ahead, else the code to return without doing anything. Called first by
-// every operation above, by the directory search and by the program run.
-int TakeFileFault(FileOperation operation);
-
-// Room for a resolved path: a directory part of up to 1023 bytes, "/", a name of up
-// to 255 bytes and the terminator.
-constexpr std::size_t PathCapacity = 1280;
-
-// The case-insensitive name resolution of the operations above, for the program run
-// and for tools. Puts into path the name as spelled when an entry of that spelling
-// exists, else the first entry of its directory (in directory order) whose name
-// matches with case ignored, else the name as given; the directory part is always
-// taken as spelled. Returns 0 when path names an existing entry, ENOENT (2) when no
-// entry matches, ENAMETOOLONG (36) for a name that does not fit PathCapacity and
-// ENOENT for an empty name or one holding a NUL byte (path is then "").
-int ResolveFileName(std::string_view name, char (&path)[PathCapacity]);
-// The name as a NUL-ended path, unresolved: 0, ENOENT for an empty name or one
-// holding a NUL byte, ENAMETOOLONG when it does not fit (path is then "").
-int NamePath(std::string_view name, char (&path)[PathCapacity]);
-
 }  // namespace platform

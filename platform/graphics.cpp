@@ -28,14 +28,6 @@
 namespace platform {
 namespace {
 
-// The default EGA/VGA palette, colour 0 to 15.
-constexpr std::uint8_t Palette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 struct GraphicsState {
     std::uint8_t Picture[GraphicsHeight][GraphicsWidth];  // colour index 0..15 per pixel
     int DrawColour;                                       // 0..15
@@ -176,7 +168,7 @@ bool OpenWindow() {
     static std::uint32_t pixels[GraphicsHeight][GraphicsWidth];
     for (int y = 0; y < GraphicsHeight; ++y)
         for (int x = 0; x < GraphicsWidth; ++x) {
-            const std::uint8_t* rgb = Palette[Graphics.Picture[y][x]];
+            const std::uint8_t* rgb = VgaPalette[Graphics.Picture[y][x]];
             pixels[y][x] = 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
         }
     s.UpdateTexture(Shown.Texture, nullptr, pixels, GraphicsWidth * 4);
@@ -285,7 +277,7 @@ int WritePicturePng(std::string_view path) {
     png_set_IHDR(png, info, GraphicsWidth, GraphicsHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = png_color{Palette[i][0], Palette[i][1], Palette[i][2]};
+    for (int i = 0; i < 16; ++i) palette[i] = png_color{VgaPalette[i][0], VgaPalette[i][1], VgaPalette[i][2]};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     for (int y = 0; y < GraphicsHeight; ++y) {
@@ -351,13 +343,5 @@ void LeaveGraphicsScreen() {
 }
 
 void AllowGraphicsWindow(bool allowed) { Graphics.WindowAllowed = allowed; }
-
-bool GraphicsWindowBuiltIn() {
-#ifdef HANGAR_HAVE_SDL2
-    return true;
-#else
-    return false;
-#endif
-}
 
 }  // namespace platform

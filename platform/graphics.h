@@ -35,9 +35,6 @@ void LeaveGraphicsScreen();
 // Whether ShowPictureAndWait may open a window (default true). Tests and fuzzing
 // switch it off: the wait is then the terminal key (the scripted queue) alone.
 void AllowGraphicsWindow(bool allowed);
-// True when this build can show a window at all (SDL2 headers found at build time;
-// the library itself is loaded only when a display is there).
-bool GraphicsWindowBuiltIn();
 
 // Reads a palette PNG of 640 x 480 back into pixels (row by row, one colour index a
 // byte). Returns 0 or an error code. For tests of the saved picture.

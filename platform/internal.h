@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "files.h"
 
 namespace platform {
 
@@ -15,8 +16,43 @@ void RecordStopReport(std::string_view line);
 
 // Set by the graphics service while a window may be open; ExitProgram calls it
 // after the terminal restore so that every end closes the window (console.cpp
-// defines it, graphics.cpp sets it).
+// defines it, graphics.cpp sets it). It is a pointer on purpose: the console never
+// names a graphics function, so a program that draws no picture (QUOMEL, wadpicker)
+// links no graphics code and no libpng from the static platform library.
 extern void (*GraphicsShutdown)();
+
+// The 16 text colours as the VGA shows them (red, green, blue), by DOS number: the
+// terminal's 24-bit colours and the overview picture's palette.
+inline constexpr std::uint8_t VgaPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// a..z to A..Z, every other byte as it is: how file names and patterns compare
+// with case ignored.
+inline char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ---- The console (console.cpp, terminal.cpp) ------------------------------------
+
+// The program name given to StartConsole (for messages).
+const char* ProgramName();
+
+// Hands the terminal back in its start modes (before a child program runs) and
+// takes it back afterwards; the next present repaints in full.
+void SuspendTerminal();
+void ResumeTerminal();
+// Prints the whole model (text and, beside it, colours) to standard error.
+void DumpScreen();
+
+// Test support used only by the platform's own tests. What the end of the scripted input does in the test state (Exit255 unless set).
+void SetEndOfInputForTests(EndOfInput mode);
+// In the test state the presenter writes into an in-memory buffer (the first
+// 64 KiB are kept; PresenterBytesSent counts all) instead of the terminal.
+std::string_view PresenterOutputForTests();
+// Makes the next present in the test state behave as after a terminal resize.
+void SimulateResizeForTests(int columns, int rows);
 
 // ---- The screen model (console.cpp) -------------------------------------------
 
@@ -41,6 +77,15 @@ void NoteBreakRequest();
 // Acts on a pending break: writes "^C" and a line end, then ExitProgram(255).
 // Does nothing when no break is pending or the break is off.
 void ActOnPendingBreak();
+
+// ---- Directory search and program run (directory.cpp, programrun.cpp) ----------
+
+// Case-insensitive pattern match of "*" and "?".
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// The argument split of RunProgram: fills up to maxArgs views into tail (already
+// cut to 126 characters) and returns how many there are.
+int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
 
 // ---- Code page 437 (termglyphs.cpp) -------------------------------------------
 
@@ -77,7 +122,44 @@ int TerminalReadInput(std::uint8_t* buffer, std::size_t size, int waitMs);
 // True (once) when a SIGINT break has come in since the last call.
 bool TerminalTakeBreak();
 
+// ---- Files (files.cpp) -------------------------------------------------------------
+
+// Counts an operation of the kind and answers whether the fault switch fails it:
+// 0 to go ahead, else the code to return without doing anything. Called first by
+// every file operation (files.cpp), by the directory search and by the program run.
+int TakeFileFault(FileOperation operation);
+
+// Room for a resolved path: a directory part of up to 1023 bytes, "/", a name of up
+// to 255 bytes and the terminator.
+constexpr std::size_t PathCapacity = 1280;
+
+// The case-insensitive name resolution of the file operations, also used by the
+// program run. Puts into path the name as spelled when an entry of that spelling
+// exists, else the first entry of its directory (in directory order) whose name
+// matches with case ignored, else the name as given; the directory part is always
+// taken as spelled. Returns 0 when path names an existing entry, ENOENT (2) when no
+// entry matches, ENAMETOOLONG (36) for a name that does not fit PathCapacity and
+// ENOENT for an empty name or one holding a NUL byte (path is then "").
+int ResolveFileName(std::string_view name, char (&path)[PathCapacity]);
+// The name as a NUL-ended path, unresolved: 0, ENOENT for an empty name or one
+// holding a NUL byte, ENAMETOOLONG when it does not fit (path is then "").
+int NamePath(std::string_view name, char (&path)[PathCapacity]);
+
 // ---- The keyboard (keyboard.cpp) -------------------------------------------------
+
+// Decoding terminal bytes to key codes.
+// Result of decoding the front of a byte buffer.
+struct KeyDecodeResult {
+    int Consumed;             // bytes used from the front; 0 means "need more bytes"
+    int CodeCount;            // 0 (swallowed sequence or dropped byte), 1 or 2 codes
+    std::uint8_t Codes[2];    // the key codes produced
+};
+// Decodes one key from the front of bytes. When the bytes are a proper prefix of a
+// sequence and more may follow, returns Consumed 0; with moreMayFollow false (the
+// lone-ESC delay has passed, or the input ended) the prefix is decided as it stands
+// (a lone ESC gives 27, a cut sequence is swallowed).
+KeyDecodeResult DecodeKey(const std::uint8_t* bytes, std::size_t count, bool moreMayFollow);
+
 
 // Empties the scripted queue and the decoder's buffers (StartConsoleForTests).
 void KeyboardResetForTests();

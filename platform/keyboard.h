@@ -44,20 +44,6 @@ bool KeyPressed();
 // Reads and drops key codes while one is waiting.
 void FlushKeys();
 
-// ---- Decoding (terminal bytes to key codes) ---------------------------------
-
-// Result of decoding the front of a byte buffer.
-struct KeyDecodeResult {
-    int Consumed;             // bytes used from the front; 0 means "need more bytes"
-    int CodeCount;            // 0 (swallowed sequence or dropped byte), 1 or 2 codes
-    std::uint8_t Codes[2];    // the key codes produced
-};
-// Decodes one key from the front of bytes. When the bytes are a proper prefix of a
-// sequence and more may follow, returns Consumed 0; with moreMayFollow false (the
-// lone-ESC delay has passed, or the input ended) the prefix is decided as it stands
-// (a lone ESC gives 27, a cut sequence is swallowed).
-KeyDecodeResult DecodeKey(const std::uint8_t* bytes, std::size_t count, bool moreMayFollow);
-
 // ---- Test support -------------------------------------------------------------
 
 // Appends key codes to the scripted queue (after StartConsoleForTests). Extended
@@ -69,7 +55,5 @@ std::size_t ScriptedKeysLeft();
 // them meets the end of input (exit 255, or code 13 with EndOfInput::ActsAsKey)
 // instead of failing the test.
 void ScriptEndOfInput();
-// Simulates a Ctrl-C break request (BreakMode::On) for tests.
-void RaiseBreakForTests();
 
 }  // namespace platform

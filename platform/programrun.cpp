@@ -15,6 +15,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "internal.h"
 
 extern char** environ;
 

@@ -21,8 +21,4 @@ namespace platform {
 // program here). The fault switch of files.h (FileOperation::Run) can fail it.
 int RunProgram(std::string_view name, std::string_view commandTail);
 
-// The argument split RunProgram uses (exposed for tests): fills up to maxArgs views
-// into tail (already cut to 126 characters) and returns how many there are.
-int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
-
 }  // namespace platform

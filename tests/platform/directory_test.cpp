@@ -16,6 +16,7 @@
 
 #include "directory.h"
 #include "files.h"
+#include "internal.h"
 #include "scratch_fixture.h"
 
 namespace {

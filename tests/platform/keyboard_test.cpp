@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "console.h"
+#include "internal.h"
 #include "keyboard.h"
 
 using namespace platform;

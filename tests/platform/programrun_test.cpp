@@ -16,6 +16,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "internal.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 
