@@ -72,6 +72,7 @@ struct SdlCalls {
     void* Library;
     decltype(&SDL_Init) Init;
     decltype(&SDL_Quit) Quit;
+    decltype(&SDL_SetHint) SetHint;
     decltype(&SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
     decltype(&SDL_CreateWindow) CreateWindow;
     decltype(&SDL_DestroyWindow) DestroyWindow;
@@ -109,7 +110,7 @@ bool LoadSdl() {
     if (Shown.Sdl.Library == nullptr) Shown.Sdl.Library = dlopen("libSDL2-2.0.0.dylib", RTLD_NOW | RTLD_LOCAL);
     if (Shown.Sdl.Library == nullptr) return false;
     SdlCalls& s = Shown.Sdl;
-    Shown.Loaded = Look(s.Init, "SDL_Init") && Look(s.Quit, "SDL_Quit") &&
+    Shown.Loaded = Look(s.Init, "SDL_Init") && Look(s.Quit, "SDL_Quit") && Look(s.SetHint, "SDL_SetHint") &&
                    Look(s.GetDesktopDisplayMode, "SDL_GetDesktopDisplayMode") &&
                    Look(s.CreateWindow, "SDL_CreateWindow") && Look(s.DestroyWindow, "SDL_DestroyWindow") &&
                    Look(s.CreateRenderer, "SDL_CreateRenderer") && Look(s.DestroyRenderer, "SDL_DestroyRenderer") &&
@@ -144,6 +145,12 @@ void CloseWindow() {
 bool OpenWindow() {
     if (!Graphics.WindowAllowed || !DisplayThere() || !LoadSdl()) return false;
     SdlCalls& s = Shown.Sdl;
+    // With no Wayland display named, only the X11 driver is tried: the Wayland
+    // library, tried next when the X server cannot be reached, writes its own
+    // complaint about XDG_RUNTIME_DIR to standard error. SDL_VIDEODRIVER, where
+    // set, still takes precedence over this hint.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || wayland[0] == '\0') s.SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (s.Init(SDL_INIT_VIDEO) != 0) return false;
     Shown.Started = true;
     GraphicsShutdown = &LeaveGraphicsScreen;

@@ -118,4 +118,26 @@ TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
     EXPECT_EQ(CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null"), "");
 }
 
+// An X server that cannot be reached gives no window and no word from the display
+// libraries: standard error carries LUMPLOOK's own lines only (none on a good run).
+// SDL2 tried the Wayland driver next, whose library complained about XDG_RUNTIME_DIR.
+TEST(LumplookWindow, AnUnreachableDisplayLeavesStandardErrorToLumplook) {
+    int number = 4000 + static_cast<int>(::getpid() % 900);
+    while (::access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
+    e2e::ScratchDir dir;
+    const std::string build = e2e::ProgramPath("wadbuild") + " sample '" + dir.Path + "/DOOM1.WAD'";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+
+    const std::string run = "cd '" + dir.Path + "' && env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:" +
+                            std::to_string(number) + " '" + e2e::ProgramPath("LUMPLOOK") +
+                            "' E1M1 </dev/null >out.txt 2>err.txt";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+
+    std::string err, png;
+    ASSERT_TRUE(e2e::ReadFile(dir.Path + "/err.txt", err));
+    EXPECT_EQ(err, "");
+    ASSERT_TRUE(e2e::ReadFile(dir.Path + "/dump/overview.png", png));
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
 }  // namespace
