@@ -40,14 +40,6 @@ inline void SetPixel(std::int64_t x, std::int64_t y, int colour) {
     Graphics.Picture[y][x] = static_cast<std::uint8_t>(colour & 15);
 }
 
-// The step k (0..steps) of a line along its minor axis: round(k * minor / steps),
-// halves rounded up. Both end points come out exact. 128 bits: k and the axis
-// lengths reach 2^32 for 32-bit coordinates.
-inline std::int64_t MinorStep(std::int64_t k, std::int64_t minor, std::int64_t steps) {
-    const __int128 numerator = static_cast<__int128>(2 * k) * minor + steps;
-    return static_cast<std::int64_t>(numerator / (2 * static_cast<__int128>(steps)));
-}
-
 // The range of steps k in 0..steps for which start + direction * k lies in 0..limit-1.
 // False when there is none.
 bool StepsInside(std::int64_t start, int direction, std::int64_t steps, std::int64_t limit, std::int64_t& first,
@@ -63,6 +55,26 @@ bool StepsInside(std::int64_t start, int direction, std::int64_t steps, std::int
     first = lo > 0 ? lo : 0;
     last = hi < steps ? hi : steps;
     return first <= last;
+}
+
+// A line's minor offset at major step k is round(k * minor / steps), halves rounded
+// up: (2 k minor + steps) / (2 steps), truncated. Both ends come out exact. The
+// products reach 2^66 for 32-bit coordinates, hence 128 bits; they are worked out
+// once per line, never per pixel.
+using Wide = __int128;
+
+// The first step k whose minor offset is at least q (q >= 1, minor >= 1).
+std::int64_t FirstStepReaching(std::int64_t q, std::int64_t minor, std::int64_t steps) {
+    // 2 k minor + steps >= 2 q steps  <=>  k >= (2q - 1) steps / (2 minor), rounded up.
+    const Wide need = static_cast<Wide>(2 * q - 1) * steps, per = 2 * static_cast<Wide>(minor);
+    return static_cast<std::int64_t>((need + per - 1) / per);
+}
+
+// The last step k whose minor offset is at most q (0 <= q < minor).
+std::int64_t LastStepWithin(std::int64_t q, std::int64_t minor, std::int64_t steps) {
+    // 2 k minor + steps < 2 (q + 1) steps  <=>  2 k minor < (2q + 1) steps.
+    const Wide below = static_cast<Wide>(2 * q + 1) * steps, per = 2 * static_cast<Wide>(minor);
+    return static_cast<std::int64_t>((below - 1) / per);
 }
 
 #ifdef HANGAR_HAVE_SDL2
@@ -228,15 +240,57 @@ void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
         SetPixel(x1, y1, colour);
         return;
     }
-    // One pixel per step along the major axis. Only the steps whose major coordinate
-    // is on the picture are visited (at most 640 or 480), so any 32-bit line is cheap.
-    std::int64_t first, last;
-    if (adx >= ady) {
-        if (!StepsInside(x1, sx, adx, GraphicsWidth, first, last)) return;
-        for (std::int64_t k = first; k <= last; ++k) SetPixel(x1 + sx * k, y1 + sy * MinorStep(k, ady, adx), colour);
-    } else {
-        if (!StepsInside(y1, sy, ady, GraphicsHeight, first, last)) return;
-        for (std::int64_t k = first; k <= last; ++k) SetPixel(x1 + sx * MinorStep(k, adx, ady), y1 + sy * k, colour);
+    // One pixel per step along the major axis (x where the line is at least as wide as
+    // it is high), the minor axis following by whole pixels.
+    const bool xMajor = adx >= ady;
+    const std::int64_t steps = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    const std::int64_t majorStart = xMajor ? x1 : y1, minorStart = xMajor ? y1 : x1;
+    const int majorDirection = xMajor ? sx : sy, minorDirection = xMajor ? sy : sx;
+    const std::int64_t majorLimit = xMajor ? GraphicsWidth : GraphicsHeight;
+    const std::int64_t minorLimit = xMajor ? GraphicsHeight : GraphicsWidth;
+
+    // Clipped first: the steps whose major coordinate is on the picture, narrowed to
+    // those whose minor offset puts the minor coordinate on it too (at most 640 steps
+    // are left, whatever the line).
+    std::int64_t first, last, minorFirst, minorLast;
+    if (!StepsInside(majorStart, majorDirection, steps, majorLimit, first, last)) return;
+    if (!StepsInside(minorStart, minorDirection, minor, minorLimit, minorFirst, minorLast)) return;
+    if (minorFirst > 0) {
+        const std::int64_t k = FirstStepReaching(minorFirst, minor, steps);
+        if (k > first) first = k;
+    }
+    if (minorLast < minor) {
+        const std::int64_t k = LastStepWithin(minorLast, minor, steps);
+        if (k < last) last = k;
+    }
+    if (first > last) return;
+
+    // Then stepped: the minor offset at the first step and its remainder, after that
+    // one addition per pixel. The offset grows by at most one a step (minor <= steps).
+    const std::int64_t twiceSteps = 2 * steps, twiceMinor = 2 * minor;
+    std::int64_t offset = 0, remainder = steps;  // at step 0
+    if (first > 0) {
+        const Wide numerator = static_cast<Wide>(first) * twiceMinor + steps;
+        offset = static_cast<std::int64_t>(numerator / twiceSteps);
+        remainder = static_cast<std::int64_t>(numerator % twiceSteps);
+    }
+    const std::int64_t majorAt = majorStart + majorDirection * first;
+    const std::int64_t minorAt = minorStart + minorDirection * offset;
+    const std::int64_t x = xMajor ? majorAt : minorAt, y = xMajor ? minorAt : majorAt;
+    // The pixel as an index into the picture's rows, moved by a stride per axis.
+    const std::int64_t alongX = sx, alongY = std::int64_t{sy} * GraphicsWidth;
+    const std::int64_t majorStride = xMajor ? alongX : alongY, minorStride = xMajor ? alongY : alongX;
+    std::uint8_t* const picture = &Graphics.Picture[0][0];
+    std::int64_t at = y * GraphicsWidth + x;
+    const std::uint8_t pixel = static_cast<std::uint8_t>(colour & 15);
+    for (std::int64_t k = first; k <= last; ++k) {
+        picture[at] = pixel;
+        at += majorStride;
+        remainder += twiceMinor;
+        if (remainder >= twiceSteps) {
+            remainder -= twiceSteps;
+            at += minorStride;
+        }
     }
 }
 
@@ -245,6 +299,10 @@ void PutPixel(std::int32_t x, std::int32_t y, int colour) { SetPixel(x, y, colou
 int PixelAt(std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return 0;
     return Graphics.Picture[y][x];
+}
+
+void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {
+    std::memcpy(pixels, Graphics.Picture, sizeof Graphics.Picture);
 }
 
 int WritePicturePng(std::string_view path) {

@@ -23,6 +23,8 @@ void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
 void PutPixel(std::int32_t x, std::int32_t y, int colour);
 // Colour index at a pixel (tests); 0 outside the picture.
 int PixelAt(std::int32_t x, std::int32_t y);
+// The whole picture, row by row, one colour index a byte (tests).
+void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]);
 // Writes the picture as a 640 x 480 palette PNG. Returns 0 or an error code.
 int WritePicturePng(std::string_view path);
 // Shows the picture (window where a display exists) and waits for one key: a key in
