@@ -30,7 +30,7 @@ inline char* PutRightAligned(char* at, const char* first, const char* end, unsig
 }
 
 void ReportDumpFailure(DumpFile& dump, int code) {
-    std::fprintf(Messages().Err, "%s: %s\n", dump.Path, platform::ErrorText(code));
+    ReportFileError(dump.Path, code);
     if (dump.IsOpen) {
         // A dump whose write failed (a full disk, the file size limit) is removed, so that
         // no part of one is taken for the whole. The close adds nothing to the report.
@@ -163,7 +163,7 @@ void CloseDump(DumpFile& dump) {
     if (!dump.IsOpen) return;
     dump.IsOpen = false;
     const int closed = platform::CloseFile(dump.File);
-    if (closed != 0) std::fprintf(Messages().Err, "%s: %s\n", dump.Path, platform::ErrorText(closed));
+    if (closed != 0) ReportFileError(dump.Path, closed);
 }
 
 }  // namespace leveldump

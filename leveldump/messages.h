@@ -1,5 +1,7 @@
 // Messages: the streams the level dumper prints its console lines and error reports
-// to. Standard output and standard error unless a test gives others.
+// to. Standard output and standard error unless a test gives others. LUMPLOOK is a
+// line tool: its lines go through stdio, so they can be redirected like any
+// program's; the console only gives it the keyboard and the stops.
 #pragma once
 
 #include <cstdio>
@@ -11,9 +13,13 @@ struct MessageStreams {
     std::FILE* Err;  // the system's error reports ("DOOM1.WAD: No such file or directory")
 };
 
-// The streams in use (module state of the run).
+// The streams in use (module state of the messages).
 MessageStreams& Messages();
 // Tests: print to other streams; nullptr gives standard output / standard error back.
 void SetMessageStreams(std::FILE* out, std::FILE* err);
+// Every message and report is on the streams: called before a wait and before the exit.
+void FlushMessages();
+// The system's report of a failed file operation: "NAME: description" on Err.
+void ReportFileError(const char* name, int code);
 
 }  // namespace leveldump

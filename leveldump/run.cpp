@@ -22,20 +22,13 @@ namespace {
 // The run's state: the WAD file read, the directory stream that stays open through
 // the ten dumps, the name looked up, the view of the overview.
 struct RunState {
-    MessageStreams Streams;
     const char* WadName;   // DOOM1.WAD, or the name LUMPLOOK_WAD gives
     bool WadFromVariable;  // LUMPLOOK_WAD is set: DOOM II level names are looked up too
     WadStream Directory;
     char LevelName[LevelNameCapacity];
     MapView View;
 };
-RunState Run{{nullptr, nullptr}, WadFileName, false, {}, {}, {}};
-
-// Every message and report is on the streams before a wait or the exit.
-void FlushMessages() {
-    std::fflush(Messages().Out);
-    std::fflush(Messages().Err);
-}
+RunState Run{WadFileName, false, {}, {}, {}};
 
 [[noreturn]] void EndRun(int status) {
     FlushMessages();
@@ -65,17 +58,6 @@ LumpEntry NextEntry() {
 
 }  // namespace
 
-MessageStreams& Messages() {
-    if (Run.Streams.Out == nullptr) Run.Streams.Out = stdout;
-    if (Run.Streams.Err == nullptr) Run.Streams.Err = stderr;
-    return Run.Streams;
-}
-
-void SetMessageStreams(std::FILE* out, std::FILE* err) {
-    Run.Streams.Out = out;
-    Run.Streams.Err = err;
-}
-
 const char* WadName() { return Run.WadName; }
 
 void RunLumplook(int argc, const char* const* argv) {
@@ -87,7 +69,7 @@ void RunLumplook(int argc, const char* const* argv) {
     ChooseWad();
     const int opened = OpenWad(Run.Directory, Run.WadName);
     if (opened != 0) {
-        std::fprintf(Messages().Err, "%s: %s\n", Run.WadName, platform::ErrorText(opened));
+        ReportFileError(Run.WadName, opened);
         if (Run.WadFromVariable) {
             std::fprintf(out, "LUMPLOOK cannot open %s, the WAD file that %s names\n", Run.WadName, WadVariable);
         } else {
@@ -150,7 +132,7 @@ void RunLumplook(int argc, const char* const* argv) {
     DrawLinedefs(Run.View, Level);
     PlotThings(Run.View, Level);
     const int saved = platform::WritePicturePng("dump/overview.png");
-    if (saved != 0) std::fprintf(Messages().Err, "dump/overview.png: %s\n", platform::ErrorText(saved));
+    if (saved != 0) ReportFileError("dump/overview.png", saved);
     FlushMessages();
     platform::ShowPictureAndWait();
     LeaveGraphics();

@@ -74,7 +74,7 @@ std::size_t ReadWad(WadStream& stream, void* out, std::size_t count) {
 void CloseWad(WadStream& stream) {
     if (stream.IsOpen) platform::CloseFile(stream.File);  // read only: nothing to lose at the close
     if (stream.IsOpen && stream.Error != 0)
-        std::fprintf(Messages().Err, "%s: %s\n", stream.Name, platform::ErrorText(stream.Error));
+        ReportFileError(stream.Name, stream.Error);
     stream.IsOpen = false;
     stream.Filled = 0;
 }

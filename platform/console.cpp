@@ -75,7 +75,7 @@ void PutGlyph(std::uint8_t byte) {
 }
 
 // Before the first clear a screen program's text flows at the shell's cursor; a
-// program without the screen only ever writes lines.
+// program without the screen has nothing else.
 bool TextFlows() { return !CurrentSetup().UsesScreen || !Screen.Cleared; }
 
 }  // namespace
@@ -181,7 +181,7 @@ int CurrentBackground() { return (Screen.Attr >> 4) & 0x07; }
 
 void WriteText(std::string_view bytes) {
     ActOnPendingBreak();
-    if (TextFlows()) TerminalFlowText(bytes, Screen.Attr, !CurrentSetup().UsesScreen);
+    if (TextFlows()) TerminalFlowText(bytes, Screen.Attr);
     for (char c : bytes) PutGlyph(static_cast<std::uint8_t>(c));
 }
 
@@ -205,7 +205,7 @@ void WriteNumber(long value) {
 
 void WriteLineEnd() {
     ActOnPendingBreak();
-    if (TextFlows()) TerminalFlowLineEnd(!CurrentSetup().UsesScreen);
+    if (TextFlows()) TerminalFlowLineEnd();
     NextLine();
 }
 

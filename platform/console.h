@@ -55,7 +55,8 @@ struct ConsoleSetup {
     BreakMode Break;
     EndOfInput InputEnd;
     bool UsesScreen;  // true: the screen model is presented to the terminal (QUOMEL, wadpicker);
-                      // false: ordinary line output only, the keyboard alone is used (LUMPLOOK)
+                      // false: no screen; the program prints its own lines, the console
+                      // gives the keyboard and the stops, its text flows at the cursor (LUMPLOOK)
 };
 
 // Called once by a program's main before anything is shown. Records the terminal's

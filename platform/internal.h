@@ -109,12 +109,11 @@ void TerminalRestore();
 void TerminalStartForTests();
 // Sends the difference between Screen and what the terminal shows.
 void TerminalPresent();
-// Ordinary text output at the terminal's cursor: before the first clear of a
-// screen program (in the given colours, line ends as CR LF), and the line output of a
-// program without the screen (lineMode: no colours, CR, LF and tab pass as they are,
-// line ends as LF).
-void TerminalFlowText(std::string_view cp437, std::uint8_t attr, bool lineMode);
-void TerminalFlowLineEnd(bool lineMode);
+// Ordinary text output at the terminal's cursor, in the given colours, line ends as
+// CR LF: everything a program without the screen writes at the console (LUMPLOOK's
+// "^C" of a break), and what a screen program writes before its first clear.
+void TerminalFlowText(std::string_view cp437, std::uint8_t attr);
+void TerminalFlowLineEnd();
 // Reads key input bytes. waitMs < 0 waits without limit. Returns the count read,
 // 0 at the end of input, -1 when nothing came within the wait, -2 when a break or a
 // resize woke the wait.

@@ -606,7 +606,7 @@ void TerminalPresent() {
     }
     if (resized && Term.TookOver) Term.ClearFirst = true;
     if (!Term.UsesScreen || Term.Suspended || !Screen.Cleared) {
-        // Line output and text before the first clear are sent as they are written.
+        // Text without a screen and text before the first clear are sent as they are written.
         Flush();
         return;
     }
@@ -655,8 +655,8 @@ void TerminalPresent() {
     Flush();
 }
 
-void TerminalFlowText(std::string_view cp437, std::uint8_t attr, bool lineMode) {
-    if (!lineMode && attr != Term.FlowAttr) {
+void TerminalFlowText(std::string_view cp437, std::uint8_t attr) {
+    if (attr != Term.FlowAttr) {
         if (attr == DefaultAttr) {
             Send("\x1b[0m");
         } else {
@@ -666,22 +666,13 @@ void TerminalFlowText(std::string_view cp437, std::uint8_t attr, bool lineMode) 
         Term.FlowAttr = attr;
     }
     for (char c : cp437) {
-        if (lineMode && (c == '\n' || c == '\r' || c == '\t')) {
-            Send(&c, 1);
-            continue;
-        }
         char glyph[4];
         int n = Cp437ToUtf8(static_cast<std::uint8_t>(c), glyph);
         Send(glyph, static_cast<std::size_t>(n));
     }
 }
 
-void TerminalFlowLineEnd(bool lineMode) {
-    if (lineMode)
-        Send("\n");
-    else
-        Send("\r\n");
-}
+void TerminalFlowLineEnd() { Send("\r\n"); }
 
 // ---- Key input -----------------------------------------------------------------------------------------
 

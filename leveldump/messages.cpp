@@ -1,0 +1,34 @@
+// Messages: the level dumper's two output streams.
+#include "messages.h"
+
+#include "files.h"
+
+namespace leveldump {
+
+namespace {
+
+MessageStreams Streams{nullptr, nullptr};
+
+}  // namespace
+
+MessageStreams& Messages() {
+    if (Streams.Out == nullptr) Streams.Out = stdout;
+    if (Streams.Err == nullptr) Streams.Err = stderr;
+    return Streams;
+}
+
+void SetMessageStreams(std::FILE* out, std::FILE* err) {
+    Streams.Out = out;
+    Streams.Err = err;
+}
+
+void FlushMessages() {
+    std::fflush(Messages().Out);
+    std::fflush(Messages().Err);
+}
+
+void ReportFileError(const char* name, int code) {
+    std::fprintf(Messages().Err, "%s: %s\n", name, platform::ErrorText(code));
+}
+
+}  // namespace leveldump
