@@ -24,9 +24,14 @@ constexpr int EntryDigits = 3;
 // rows below and over the prompt row. WadNames keeps it whole for the batch file.
 constexpr int ShownNameLength = platform::ScreenColumns - NameColumn + 1;
 
+// Letters, digits and the DOS name characters that no command interpreter reads
+// specially on a batch line. Blanks, % & ^ ( ) ! < > | " ; , = and the path and
+// wildcard characters are not among them, nor control bytes and bytes above 127.
+constexpr std::string_view PlainNameCharacters = "_-.+~#$@{}'`";
+
 bool NameCharacterAllowed(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.' || c == '+';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           PlainNameCharacters.find(c) != std::string_view::npos;
 }
 
 void WritePrompt(std::string_view text) {
@@ -70,7 +75,7 @@ void ShowWadEntry(const WadPickerState& state) {
 
 bool ListableWad(std::string_view namePart, std::string_view extension) {
     if (namePart.empty() || namePart.size() > static_cast<std::size_t>(LongestWadName)) return false;
-    if (namePart[0] == '-') return false;
+    if (namePart[0] == '-' || namePart[0] == '@') return false;  // a switch, a response file
     for (char c : namePart)
         if (!NameCharacterAllowed(c)) return false;
     return extension.size() == 4;

@@ -45,8 +45,11 @@ void DrawFrame();
 // yellow on red bar of at least 21 columns; leaves light grey on black set.
 void ShowWadEntry(const WadPickerState& state);
 // True when a found name may be listed: a name part of 1..LongestWadName letters,
-// digits and _ - . + not starting with "-" (the game would take it for a switch),
-// and an extension of 4 characters. No such name can change what runsel.bat does.
+// digits and the DOS name characters that no DOS or Windows command interpreter
+// reads specially on a batch line (_ - . + ~ # $ @ { } ' `), not starting with "-"
+// (the game would take it for a switch) or "@" (the game would read the file as a
+// response file of arguments), and an extension of 4 characters. No such name can
+// change what runsel.bat does; X~1.WAD, the short name Windows makes, is listed.
 bool ListableWad(std::string_view namePart, std::string_view extension);
 // Lists the WAD files of the current directory page by page and takes a number at
 // every page end and at the list end; leaves WadChosen, ChosenNumber, WadNames and

@@ -1,6 +1,7 @@
 // The WAD list on the in-memory screen: frame, list lines and their colours, the
 // page prompts and the end marker, and the rule that makes a typed number a choice.
 #include <string>
+#include <iterator>
 #include <string_view>
 
 #include "console.h"
@@ -245,15 +246,16 @@ TEST_F(WadList, NoWadFilesOnlyFrameAndEndMarker) {
 }
 
 TEST_F(WadList, NamesThatCouldChangeTheBatchFileArePassedOver) {
-    const std::string listed[] = {"good", "ok_1-2.3+", "CAPS", std::string(240, 'x')};
-    const std::string passed[] = {"two words", "semi;colon", "-warp", "dollar$", "quote'", "amp&",
-                                  "tilde~", "back\\slash", "caf\xc3\xa9", std::string(241, 'y'),
-                                  "star*", "what?"};
+    const std::string listed[] = {"good", "ok_1-2.3+", "CAPS", std::string(240, 'x'), "X~1", "X#1",
+                                  "{v2}'s`$@"};
+    const std::string passed[] = {"two words", "semi;colon", "-warp", "@args", "pct%PATH%", "amp&",
+                                  "back\\slash", "caf\xc3\xa9", std::string(241, 'y'), "star*", "what?"};
     for (const std::string& name : listed) MakeFile(name + ".wad");
     for (const std::string& name : passed) MakeFile(name + ".wad");
     EXPECT_EQ(RunListing("0\r"), platform::NoExitStatus);
-    ASSERT_EQ(Picker.WadNumber - 1, 4);
-    for (int number = 1; number <= 4; ++number) {
+    const int count = static_cast<int>(std::size(listed));
+    ASSERT_EQ(Picker.WadNumber - 1, count);
+    for (int number = 1; number <= count; ++number) {
         std::string name(Picker.WadNames[number].View());
         int matches = 0;
         for (const std::string& made : listed) matches += (made == name);
@@ -262,17 +264,45 @@ TEST_F(WadList, NamesThatCouldChangeTheBatchFileArePassedOver) {
     }
 }
 
+// Each byte in the middle of a name: letters, digits and the characters no DOS or
+// Windows command interpreter reads specially on a batch line are listed; nothing
+// else is (blanks, % & ^ ( ) ! < > | " ; , =, paths, wildcards, control bytes, bytes
+// above 127).
+TEST(ListableWad, NameCharacters) {
+    const std::string_view plain = "_-.+~#$@{}'`";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool expected = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              plain.find(c) != std::string_view::npos;
+        EXPECT_EQ(ListableWad(std::string("X") + c + "1", ".WAD"), expected) << "byte " << byte;
+    }
+}
+
 TEST(ListableWad, NameRules) {
-    EXPECT_TRUE(ListableWad("DOOM1", ".WAD"));
-    EXPECT_TRUE(ListableWad("a.b+c_d-e", ".wad"));
-    EXPECT_TRUE(ListableWad(std::string(LongestWadName, 'a'), ".wad"));
-    EXPECT_FALSE(ListableWad(std::string(LongestWadName + 1, 'a'), ".wad"));
-    EXPECT_FALSE(ListableWad("", ".wad"));
-    EXPECT_FALSE(ListableWad("-file", ".wad"));
-    EXPECT_FALSE(ListableWad("a/b", ".wad"));
-    EXPECT_FALSE(ListableWad("a\rb", ".wad"));
-    EXPECT_FALSE(ListableWad("a\x81", ".wad"));
-    EXPECT_FALSE(ListableWad("ab", ""));
+    const struct {
+        std::string NamePart;
+        std::string Extension;
+        bool Listed;
+    } cases[] = {
+        {"DOOM1", ".WAD", true},
+        {"X~1", ".WAD", true},  // a short name that Windows made
+        {"X#1", ".WAD", true},
+        {"~X", ".wad", true},
+        {"{MAP}'S", ".wad", true},
+        {"X-", ".wad", true},
+        {"X@", ".wad", true},
+        {std::string(LongestWadName, 'a'), ".wad", true},
+        {std::string(LongestWadName + 1, 'a'), ".wad", false},
+        {"", ".wad", false},
+        {"-file", ".wad", false},  // the game would take it for a switch
+        {"@args", ".wad", false},  // the game would read the file as its arguments
+        {"a b", ".wad", false},
+        {"a/b", ".wad", false},
+        {"a\rb", ".wad", false},
+        {"a\x81", ".wad", false},
+        {"ab", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListableWad(c.NamePart, c.Extension), c.Listed) << c.NamePart;
 }
 
 }  // namespace
