@@ -1,5 +1,6 @@
 // Graphics: the 640 x 480 16-colour picture in memory, lines and pixels clipped to
-// it, the PNG file, and the SDL2 window where a display exists.
+// it, the PNG file, and the SDL2 window where a display exists (else the picture in
+// the terminal, termpicture.cpp).
 //
 // SDL2 is loaded with dlopen only when a window is about to be shown: Debian's
 // libSDL2 pulls in some fifty libraries, and linking it would cost every run that
@@ -398,10 +399,15 @@ void ShowPictureAndWait() {
         return;
     }
 #endif
+    if (TerminalTakesPicture()) {
+        ShowPictureInTerminalAndWait(&Graphics.Picture[0][0], GraphicsWidth, GraphicsHeight);
+        return;
+    }
     ReadKey();
 }
 
 void LeaveGraphicsScreen() {
+    TerminalLeavePicture();
 #ifdef HANGAR_HAVE_SDL2
     if (Shown.Loaded) CloseWindow();
 #endif

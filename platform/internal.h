@@ -144,6 +144,36 @@ int ResolveFileName(std::string_view name, char (&path)[PathCapacity]);
 // holding a NUL byte, ENAMETOOLONG when it does not fit (path is then "").
 int NamePath(std::string_view name, char (&path)[PathCapacity]);
 
+// ---- The picture on the terminal (terminal.cpp; drawn by termpicture.cpp) ------------
+
+// True when a picture can be drawn on the terminal: the program's standard output is
+// a terminal, and not a dumb one or the Linux text console (never in the test state).
+bool TerminalTakesPicture();
+// The terminal's size, read anew.
+void TerminalSizeNow(int& columns, int& rows);
+// Writes bytes to the terminal as they are, and flushes.
+void TerminalSendBytes(std::string_view bytes);
+// The SGR sequence that sets foreground and background (DOS numbers) by the console's
+// colour map: the ANSI colours, or the exact VGA colours on a 24-bit terminal.
+// Returns its length.
+std::size_t TerminalColourSequence(int foreground, int background, char (&out)[48]);
+// Switches to the alternate screen with the cursor hidden. Until TerminalLeavePicture
+// every end of the program (the restore, the signal handlers) leaves it again first,
+// and resizes are caught for TerminalWaitWithPicture.
+void TerminalEnterPicture();
+// Back to the normal screen as it was, default colours, cursor visible. Does nothing
+// when no picture is shown.
+void TerminalLeavePicture();
+// What ended TerminalWaitWithPicture.
+enum class PictureWake : std::uint8_t { Input, Resize, Break };
+// Waits until key input is there (or its end), the terminal is resized or a break
+// request (BreakMode::On) comes in. The input is not read and the break not taken.
+PictureWake TerminalWaitWithPicture();
+
+// Shows the picture on the terminal until a key (termpicture.cpp): see
+// ShowPictureAndWait. The key is read; a break then acts on the normal screen.
+void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height);
+
 // ---- The keyboard (keyboard.cpp) -------------------------------------------------
 
 // Decoding terminal bytes to key codes.

@@ -47,6 +47,8 @@ struct TerminalState {
     int Columns;         // terminal size
     int Rows;
     bool OutputFailed;   // a write to the terminal failed: nothing more is sent
+    bool PictureShown;   // a picture is on the alternate screen (termpicture.cpp)
+    bool PictureWinch;   // the resize handler was installed for the picture alone
 
     // What the terminal shows of the model.
     bool TookOver;       // the first clear has taken over the top-left 80 x 25
@@ -80,6 +82,7 @@ TerminalState Term = {};
 // Set by the signal handlers, read by the program.
 volatile sig_atomic_t BreakFlag = 0;
 volatile sig_atomic_t ResizeFlag = 0;
+volatile sig_atomic_t PictureResizeFlag = 0;  // a resize the picture has not redrawn for
 
 // What a signal handler writes to give the terminal back: two copies, so that the
 // one in use is never half rewritten.
@@ -296,10 +299,15 @@ int RowBelowShownLines() {
     return cursorRow > below ? cursorRow : below;
 }
 
-// The bytes that give the terminal back: default colours, visible cursor, and after a
-// take-over the cursor below the last shown line.
+// Leaves the alternate screen of a picture: the normal screen comes back as it was.
+constexpr std::string_view LeavePictureText = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// The bytes that give the terminal back: the normal screen when a picture is shown,
+// default colours, visible cursor, and after a take-over the cursor below the last
+// shown line.
 void BuildRestoreText(SequenceText& text) {
     text.Length = 0;
+    if (Term.PictureShown) Add(text, LeavePictureText);
     if (!Term.UsesScreen) return;
     Add(text, "\x1b[0m");
     if (Term.TookOver) {
@@ -345,6 +353,7 @@ extern "C" void OnBreakSignal(int) {
 extern "C" void OnResizeSignal(int) {
     int saved = errno;
     ResizeFlag = 1;
+    PictureResizeFlag = 1;
     WakeReader();
     errno = saved;
 }
@@ -512,6 +521,8 @@ int TerminalStart(const ConsoleSetup& setup) {
     Term.Suspended = false;
     Term.Restored = false;
     Term.OutputFailed = false;
+    Term.PictureShown = false;
+    Term.PictureWinch = false;
     Term.BytesSent = 0;
     ResetFront();
     RestoreDone = 0;
@@ -566,6 +577,7 @@ void TerminalRestore() {
     BuildRestoreText(text);
     Send(text.Bytes, text.Length);
     Flush();
+    Term.PictureShown = false;
     RestoreDone = 1;
     if (Term.RawActive) {
         SetModes(Term.StartModes);
@@ -583,6 +595,7 @@ void TerminalStartForTests() {
     Term.Suspended = false;
     Term.RawActive = false;
     Term.OutputFailed = false;
+    Term.PictureShown = false;
     Term.CapturedLength = 0;
     Term.BytesSent = 0;
     Term.Columns = ScreenColumns;
@@ -707,6 +720,85 @@ bool TerminalTakeBreak() {
     if (!BreakFlag) return false;
     BreakFlag = 0;
     return true;
+}
+
+// ---- The picture on the alternate screen ----------------------------------------------------
+
+// A dumb terminal cannot place cells; the Linux text console has no alternate screen
+// to give the text lines back from, and its fonts have no Braille.
+bool TerminalTakesPicture() {
+    if (Term.TestMode || !Term.Started || !Term.OutIsTerminal || Term.OutputFailed) return false;
+    const char* type = std::getenv("TERM");
+    return type == nullptr || (std::strcmp(type, "dumb") != 0 && std::strcmp(type, "linux") != 0);
+}
+
+void TerminalSizeNow(int& columns, int& rows) {
+    if (!Term.TestMode) ReadTerminalSize();
+    columns = Term.Columns;
+    rows = Term.Rows;
+}
+
+void TerminalSendBytes(std::string_view bytes) {
+    Send(bytes);
+    Flush();
+}
+
+std::size_t TerminalColourSequence(int foreground, int background, char (&out)[48]) {
+    SequenceText text{{}, 0};
+    Add(text, "\x1b[");
+    AddForeground(text, foreground & 0x0F);
+    Add(text, ";");
+    AddBackground(text, background & 0x07);
+    Add(text, "m");
+    std::size_t n = text.Length < sizeof out ? text.Length : sizeof out;
+    std::memcpy(out, text.Bytes, n);
+    return n;
+}
+
+void TerminalEnterPicture() {
+    if (Term.PictureShown) return;
+    PictureResizeFlag = 0;
+    // A program without the screen has no resize handler of its own.
+    if (!Term.UsesScreen && !Term.TestMode)
+        Term.PictureWinch = InstallAction(SIGWINCH, OnResizeSignal, SA_RESTART, &Term.OldWinch) == 0;
+    Send("\x1b[?1049h\x1b[?25l");
+    Flush();
+    Term.PictureShown = true;
+    if (!Term.TestMode) UpdateSignalRestoreText();
+}
+
+void TerminalLeavePicture() {
+    if (!Term.PictureShown) return;
+    Send(LeavePictureText);
+    Flush();
+    Term.PictureShown = false;
+    if (Term.PictureWinch) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
+    Term.PictureWinch = false;
+    if (!Term.TestMode) UpdateSignalRestoreText();
+}
+
+PictureWake TerminalWaitWithPicture() {
+    if (Term.TestMode) return PictureWake::Input;
+    for (;;) {
+        if (BreakFlag && Term.Break == BreakMode::On) return PictureWake::Break;
+        if (PictureResizeFlag) {
+            PictureResizeFlag = 0;
+            return PictureWake::Resize;
+        }
+        pollfd fds[2] = {{Term.InFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
+        int ready = poll(fds, Term.WakePipe[0] >= 0 ? 2 : 1, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return PictureWake::Input;  // the key read finds out what is wrong with the input
+        }
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (read(Term.WakePipe[0], drain, sizeof drain) > 0) {
+            }
+            continue;
+        }
+        if (fds[0].revents != 0) return PictureWake::Input;
+    }
 }
 
 // ---- Child programs --------------------------------------------------------------------------------------

@@ -58,20 +58,9 @@ TEST(LumplookE2e, DumpsTheLevelSavesThePictureAndEndsAtAKey) {
     ASSERT_TRUE(run.Built);
     run.Options.Args = {"e1m1"};
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
-    e2e::TermScreen screen;
-    ASSERT_TRUE(e2e::Capture(run.Session, screen));
-    const std::string all = e2e::ScreenText(screen);
-    const int first = e2e::FindRow(screen, "NOTE: This program will work with the Registered AND");
-    ASSERT_GT(first, 1) << all;
-    EXPECT_NE(e2e::RowText(screen, first - 1).find("Hangar Tools"), std::string::npos) << all;
-    EXPECT_EQ(e2e::RowText(screen, first + 1), "Un-Registered versions of DOOM") << all;
-    EXPECT_NE(e2e::RowText(screen, first + 2).find("Hangar Tools"), std::string::npos) << all;
-    EXPECT_EQ(e2e::RowText(screen, first + 3), "DOOM1.WAD:E1M1") << all;
-    EXPECT_EQ(e2e::RowText(screen, first + 4), "Making Directory DUMP") << all;
-    EXPECT_EQ(e2e::RowText(screen, first + 5), "Dump written!") << all;
 
-    // Waiting for the key, with everything written already.
+    // Waiting for the key (the overview in the terminal meanwhile), with everything
+    // written already.
     ASSERT_TRUE(WaitForWholePicture(run));
     EXPECT_FALSE(e2e::ProgramEnded(run.Session));
     EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
@@ -83,7 +72,20 @@ TEST(LumplookE2e, DumpsTheLevelSavesThePictureAndEndsAtAKey) {
     ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+
+    // The lines as printed, on the normal screen again.
     ASSERT_TRUE(e2e::WaitForText(run.Session, "$"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    const std::string all = e2e::ScreenText(screen);
+    const int first = e2e::FindRow(screen, "NOTE: This program will work with the Registered AND");
+    ASSERT_GT(first, 1) << all;
+    EXPECT_NE(e2e::RowText(screen, first - 1).find("Hangar Tools"), std::string::npos) << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 1), "Un-Registered versions of DOOM") << all;
+    EXPECT_NE(e2e::RowText(screen, first + 2).find("Hangar Tools"), std::string::npos) << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 3), "DOOM1.WAD:E1M1") << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 4), "Making Directory DUMP") << all;
+    EXPECT_EQ(e2e::RowText(screen, first + 5), "Dump written!") << all;
 }
 
 TEST(LumplookE2e, WithoutTheWadItReportsTheSystemsReasonAndEndsWithStatus1) {

@@ -109,6 +109,7 @@ TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
     ASSERT_TRUE(e2e::ReadFile(dir.Path + "/dump/overview.png", png));
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_FALSE(e2e::ProgramEnded(session));
+    EXPECT_EQ(e2e::Display(session, "#{alternate_on}"), "0") << "a window, and no picture in the terminal";
 
     std::system((x + "xdotool key --window " + window + " space >/dev/null 2>&1").c_str());
     int status = -1;

@@ -1,0 +1,138 @@
+// The picture in the terminal: where no window can be shown, the 640 x 480 picture is
+// drawn on the terminal's alternate screen in Braille cells, scaled to the terminal
+// with its shape kept, until the key; a resize draws it again at the new size.
+#include <cstdint>
+#include <string>
+
+#include "graphics.h"
+#include "internal.h"
+#include "keyboard.h"
+
+namespace platform {
+namespace {
+
+// The bit of each dot of a cell, by dot row (0..3) and dot column (0..1): Braille
+// numbers dots 1, 2, 3 down the left, 4, 5, 6 down the right, then 7 and 8 below.
+constexpr std::uint8_t DotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// The colour (1..15) counted most often, the higher one on a tie; 0 when none is.
+int MostOften(const int (&counts)[16]) {
+    int best = 0, bestCount = 0;
+    for (int colour = 1; colour < 16; ++colour)
+        if (counts[colour] > 0 && counts[colour] >= bestCount) {
+            best = colour;
+            bestCount = counts[colour];
+        }
+    return best;
+}
+
+// The pixels [first, end) that dot number dot of dots covers along an extent of size
+// pixels. Each dot covers at least one pixel, also when the picture is scaled up.
+void DotSpan(int dot, int dots, int size, int& first, int& end) {
+    first = static_cast<int>(static_cast<std::int64_t>(dot) * size / dots);
+    end = static_cast<int>(static_cast<std::int64_t>(dot + 1) * size / dots);
+    if (first >= size) first = size - 1;
+    if (end <= first) end = first + 1;
+}
+
+void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+// Draws the picture over the whole terminal: every cell is written, the picture's
+// cells in their colours on black and the cells around it black.
+void DrawPicture(const std::uint8_t* pixels, int width, int height) {
+    int columns = 0, rows = 0;
+    TerminalSizeNow(columns, rows);
+    const BrailleFit fit = FitBraille(width, height, columns, rows);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 4 + 4096);
+    char colour[48];
+    int current = 7;
+    out.append(colour, TerminalColourSequence(current, 0, colour));
+    for (int row = 0; row < rows; ++row) {
+        out += "\x1b[";
+        AppendNumber(out, row + 1);
+        out += 'H';
+        for (int column = 0; column < columns; ++column) {
+            const int inColumn = column - fit.Left, inRow = row - fit.Top;
+            BrailleCell cell{0, 0};
+            if (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows)
+                cell = BrailleCellAt(pixels, width, height, fit, inColumn, inRow);
+            if (cell.Dots == 0) {
+                out += ' ';
+                continue;
+            }
+            if (cell.Colour != current) {
+                current = cell.Colour;
+                out.append(colour, TerminalColourSequence(current, 0, colour));
+            }
+            // U+2800 + Dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
+            out += static_cast<char>(0xE2);
+            out += static_cast<char>(0xA0 | (cell.Dots >> 6));
+            out += static_cast<char>(0x80 | (cell.Dots & 0x3F));
+        }
+    }
+    TerminalSendBytes(out);
+}
+
+}  // namespace
+
+BrailleFit FitBraille(int width, int height, int terminalColumns, int terminalRows) {
+    const std::int64_t columns = terminalColumns > 0 ? terminalColumns : 1;
+    const std::int64_t rows = terminalRows > 0 ? terminalRows : 1;
+    const std::int64_t across = 2 * columns, down = 4 * rows;
+    BrailleFit fit{};
+    if (across * height <= down * width) {
+        // The width limits: the height follows, rounded to the nearest dot.
+        fit.DotsAcross = static_cast<int>(across);
+        fit.DotsDown = static_cast<int>((across * height + width / 2) / width);
+    } else {
+        fit.DotsDown = static_cast<int>(down);
+        fit.DotsAcross = static_cast<int>((down * width + height / 2) / height);
+    }
+    if (fit.DotsAcross < 1) fit.DotsAcross = 1;
+    if (fit.DotsDown < 1) fit.DotsDown = 1;
+    fit.Columns = (fit.DotsAcross + 1) / 2;
+    fit.Rows = (fit.DotsDown + 3) / 4;
+    fit.Left = static_cast<int>((columns - fit.Columns) / 2);
+    fit.Top = static_cast<int>((rows - fit.Rows) / 2);
+    return fit;
+}
+
+BrailleCell BrailleCellAt(const std::uint8_t* pixels, int width, int height, const BrailleFit& fit, int column,
+                          int row) {
+    BrailleCell cell{0, 0};
+    int dotColours[16] = {};
+    for (int dotRow = 0; dotRow < 4; ++dotRow)
+        for (int dotColumn = 0; dotColumn < 2; ++dotColumn) {
+            const int dotX = column * 2 + dotColumn, dotY = row * 4 + dotRow;
+            if (dotX < 0 || dotY < 0 || dotX >= fit.DotsAcross || dotY >= fit.DotsDown) continue;
+            int x0, x1, y0, y1;
+            DotSpan(dotX, fit.DotsAcross, width, x0, x1);
+            DotSpan(dotY, fit.DotsDown, height, y0, y1);
+            int counts[16] = {};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) ++counts[pixels[static_cast<std::size_t>(y) * width + x] & 15];
+            const int colour = MostOften(counts);
+            if (colour == 0) continue;
+            cell.Dots = static_cast<std::uint8_t>(cell.Dots | DotBit[dotRow][dotColumn]);
+            ++dotColours[colour];
+        }
+    cell.Colour = static_cast<std::uint8_t>(MostOften(dotColours));
+    return cell;
+}
+
+void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height) {
+    TerminalEnterPicture();
+    DrawPicture(pixels, width, height);
+    for (;;) {
+        if (KeyPressed()) break;
+        const PictureWake wake = TerminalWaitWithPicture();
+        if (wake == PictureWake::Break) break;
+        if (wake == PictureWake::Resize) DrawPicture(pixels, width, height);
+    }
+    // The normal screen first, so that a break's "^C" shows below the text lines.
+    TerminalLeavePicture();
+    ReadKey();
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+// The picture in Braille cells: the fit to the terminal with the shape kept, which
+// dots a small known picture lights, which colour a cell takes, and that no pixel at
+// the picture's edges is lost when it is scaled down or up.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(BraillePicture, ThePictureFitsTheTerminalWithItsShapeKeptAndCentred) {
+    struct Case {
+        int Columns, Rows;
+        BrailleFit Fit;
+    };
+    const Case cases[] = {
+        // 160 x 100 dots: the height limits, 133 x 100 dots in 67 x 25 cells.
+        {80, 25, {133, 100, 67, 25, 6, 0}},
+        // 264 x 172 dots: the height limits again.
+        {132, 43, {229, 172, 115, 43, 8, 0}},
+        // A tall terminal: the width limits, 160 x 120 dots in the middle rows.
+        {80, 60, {160, 120, 80, 30, 0, 15}},
+        // Scaled up past one dot a pixel.
+        {400, 150, {800, 600, 400, 150, 0, 0}},
+        // No size to speak of: taken as one cell.
+        {0, 0, {2, 2, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const BrailleFit fit = FitBraille(GraphicsWidth, GraphicsHeight, c.Columns, c.Rows);
+        const std::string what = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+        EXPECT_EQ(fit.DotsAcross, c.Fit.DotsAcross) << what;
+        EXPECT_EQ(fit.DotsDown, c.Fit.DotsDown) << what;
+        EXPECT_EQ(fit.Columns, c.Fit.Columns) << what;
+        EXPECT_EQ(fit.Rows, c.Fit.Rows) << what;
+        EXPECT_EQ(fit.Left, c.Fit.Left) << what;
+        EXPECT_EQ(fit.Top, c.Fit.Top) << what;
+    }
+}
+
+// A picture of 4 x 8 pixels in one cell: each dot covers 2 x 2 pixels. Rows of hex
+// digits, one a pixel.
+struct SmallPicture {
+    std::vector<std::uint8_t> Pixels;
+    explicit SmallPicture(const char* const (&rows)[8]) {
+        for (const char* row : rows)
+            for (int x = 0; x < 4; ++x) {
+                const char c = row[x];
+                Pixels.push_back(static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10));
+            }
+    }
+    BrailleCell Cell() const {
+        const BrailleFit fit = FitBraille(4, 8, 1, 1);
+        return BrailleCellAt(Pixels.data(), 4, 8, fit, 0, 0);
+    }
+};
+
+TEST(BraillePicture, ASmallKnownPictureLightsItsDotsInTheColourOfMostOfThem) {
+    ASSERT_EQ(FitBraille(4, 8, 1, 1).DotsAcross, 2);
+    ASSERT_EQ(FitBraille(4, 8, 1, 1).DotsDown, 4);
+    struct Case {
+        const char* What;
+        const char* Rows[8];
+        std::uint8_t Dots;
+        std::uint8_t Colour;
+    };
+    const Case cases[] = {
+        {"all black", {"0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000"}, 0x00, 0},
+        // Dots 1 and 4 (the top row) by a line of colour 1; a thing of colour 12 lights
+        // dot 8 alone: two dots against one.
+        {"a line and a thing", {"1111", "0000", "0000", "0000", "0000", "0000", "0000", "000C"}, 0x89, 1},
+        // Two dots of colour 1, two of colour 12: the tie goes to the higher number.
+        {"two against two", {"1100", "0011", "0000", "0000", "C000", "0000", "0000", "0C00"}, 0x4D, 12},
+        // A dot's own colour is the colour of most of its pixels (3 over 5), the tie
+        // between its dots' colours (one 3, one 5) goes to 5.
+        {"the dot's majority, then the cell's tie", {"3300", "5000", "0000", "0000", "0000", "0000", "0000", "0055"},
+         0x81, 5},
+        // A dot of two colours, one pixel each: the higher colour.
+        {"a dot's tie", {"F200", "0000", "0000", "0000", "0000", "0000", "0000", "0000"}, 0x01, 15},
+        // A single pixel lights its dot. Three colour-2 dots outvote a colour-15 dot.
+        {"a column of dots", {"0200", "0000", "2000", "0000", "0200", "0000", "F200", "0000"}, 0x47, 2},
+        {"every dot", {"9999", "9999", "9999", "9999", "9999", "9999", "9999", "9999"}, 0xFF, 9},
+    };
+    for (const Case& c : cases) {
+        const BrailleCell cell = SmallPicture(c.Rows).Cell();
+        EXPECT_EQ(int{cell.Dots}, int{c.Dots}) << c.What;
+        EXPECT_EQ(int{cell.Colour}, int{c.Colour}) << c.What;
+    }
+}
+
+TEST(BraillePicture, EachDotHasItsBrailleNumber) {
+    // Dot rows and columns to the bit of Braille dots 1..8.
+    const std::uint8_t bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    for (int dotRow = 0; dotRow < 4; ++dotRow)
+        for (int dotColumn = 0; dotColumn < 2; ++dotColumn) {
+            const char* rows[8] = {"0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000"};
+            std::string lit(4, '0');
+            lit[static_cast<std::size_t>(dotColumn * 2 + 1)] = 'E';
+            rows[dotRow * 2 + 1] = lit.c_str();
+            const BrailleCell cell = SmallPicture(rows).Cell();
+            EXPECT_EQ(int{cell.Dots}, int{bits[dotRow][dotColumn]}) << dotRow << "," << dotColumn;
+            EXPECT_EQ(int{cell.Colour}, 14);
+        }
+}
+
+TEST(BraillePicture, ThePicturesCornersAndAOnePixelLineSurviveTheScaling) {
+    static std::uint8_t picture[GraphicsHeight][GraphicsWidth];
+    for (auto& row : picture)
+        for (auto& pixel : row) pixel = 0;
+    picture[0][0] = 4;
+    picture[GraphicsHeight - 1][GraphicsWidth - 1] = 10;
+    for (int x = 0; x < GraphicsWidth; ++x) picture[240][x] = 7;  // one pixel high
+    const std::uint8_t* pixels = &picture[0][0];
+    for (const auto& size : {std::pair{80, 25}, std::pair{132, 43}, std::pair{400, 150}, std::pair{37, 11}}) {
+        const std::string what = std::to_string(size.first) + "x" + std::to_string(size.second);
+        const BrailleFit fit = FitBraille(GraphicsWidth, GraphicsHeight, size.first, size.second);
+        // Scaled up, a pixel may light two dots across and down.
+        const BrailleCell first = BrailleCellAt(pixels, GraphicsWidth, GraphicsHeight, fit, 0, 0);
+        EXPECT_EQ(first.Dots & 0x01, 0x01) << what;
+        EXPECT_EQ(int{first.Colour}, 4) << what;
+        // The last dot is in the right or left dot column of the last cell, as the
+        // dots across are even or odd.
+        const int lastX = fit.DotsAcross - 1, lastY = fit.DotsDown - 1;
+        const std::uint8_t bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+        const BrailleCell last =
+            BrailleCellAt(pixels, GraphicsWidth, GraphicsHeight, fit, lastX / 2, lastY / 4);
+        EXPECT_EQ(last.Dots & bits[lastY % 4][lastX % 2], bits[lastY % 4][lastX % 2]) << what;
+        EXPECT_EQ(int{last.Colour}, 10) << what;
+        // The line shows in every cell column, in its colour, on one row of cells
+        // (two where a scaled-up line falls on a cell boundary).
+        int litColumns = 0, firstRow = -1, lastRow = -1;
+        for (int column = 0; column < fit.Columns; ++column) {
+            bool lit = false;
+            for (int row = 1; row + 1 < fit.Rows; ++row) {
+                const BrailleCell cell = BrailleCellAt(pixels, GraphicsWidth, GraphicsHeight, fit, column, row);
+                if (cell.Dots == 0) continue;
+                EXPECT_EQ(int{cell.Colour}, 7) << what << " " << column << "," << row;
+                if (firstRow < 0 || row < firstRow) firstRow = row;
+                if (row > lastRow) lastRow = row;
+                lit = true;
+            }
+            litColumns += lit ? 1 : 0;
+        }
+        EXPECT_EQ(litColumns, fit.Columns) << what;
+        EXPECT_LE(lastRow - firstRow, 1) << what;
+    }
+}
+
+}  // namespace
