@@ -16,9 +16,10 @@ void RecordStopReport(std::string_view line);
 
 // Set by the graphics service while a window may be open; ExitProgram calls it
 // after the terminal restore so that every end closes the window (console.cpp
-// defines it, graphics.cpp sets it). It is a pointer on purpose: the console never
-// names a graphics function, so a program that draws no picture (QUOMEL, wadpicker)
-// links no graphics code and no libpng from the static platform library.
+// defines it, graphics.cpp sets it). It is a pointer on purpose: the console, in
+// the platform's text half, never names a graphics function, so the text half does
+// not need the graphics half (platform_graphics) and a program that draws no
+// picture (QUOMEL, wadpicker) links no graphics code and no libpng.
 extern void (*GraphicsShutdown)();
 
 // The 16 text colours as the VGA shows them (red, green, blue), by DOS number: the
