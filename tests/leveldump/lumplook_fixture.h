@@ -23,6 +23,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "run.h"
+#include "scratch_fixture.h"
 
 namespace lumplooktest {
 
@@ -80,28 +81,22 @@ inline void RunBody() {
     leveldump::RunLumplook(static_cast<int>(argv.size()) - 1, argv.data());
 }
 
-class LumplookTest : public ::testing::Test {
+class LumplookTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hangar-lumplook-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(scratch_);
+        ScratchDirTest::SetUp();
+        if (HasFatalFailure()) return;
         ::unsetenv("LUMPLOOK_WAD");  // DOOM1.WAD unless a test names another WAD
         platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
         platform::AllowGraphicsWindow(false);
         platform::ClearAllocationFaults();
-        platform::ClearFileFaults();
     }
     void TearDown() override {
         platform::ClearAllocationFaults();
-        platform::ClearFileFaults();
         ::unsetenv("LUMPLOOK_WAD");
         leveldump::SetMessageStreams(nullptr, nullptr);
         leveldump::ReleaseLevelTables();
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
+        ScratchDirTest::TearDown();
     }
 
     static void PutWad(const wadbuild::Bytes& bytes) { ASSERT_TRUE(wadbuild::WriteFile("DOOM1.WAD", bytes)); }
@@ -129,8 +124,6 @@ protected:
         return leveldump::Level.Tables[static_cast<int>(lump)].Count;
     }
 
-    fs::path scratch_;
-    fs::path previous_;
 };
 
 // The ten dump files in lump order.

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::SearchRecord;
 
-class DirectoryTest : public platformtest::ScratchDirTest {
+class DirectoryTest : public hangartest::ScratchDirTest {
 protected:
     static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
     // Every name the search delivers, in its order; checks that it ends closed.

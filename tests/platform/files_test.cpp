@@ -25,7 +25,7 @@ using platform::FileHandle;
 using platform::FileOperation;
 
 // Each test runs in a fresh directory under /tmp, removed afterwards.
-class FilesTest : public platformtest::ScratchDirTest {
+class FilesTest : public hangartest::ScratchDirTest {
 protected:
     static void Put(const std::string& name, const std::string& bytes) {
         std::ofstream out(name, std::ios::binary);

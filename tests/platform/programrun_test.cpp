@@ -30,7 +30,7 @@ constexpr const char* RecordingScript =
     ": > args.out\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.out; done\n";
 
-class ProgramRunTest : public platformtest::ScratchDirTest {
+class ProgramRunTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
         ScratchDirTest::SetUp();
@@ -138,7 +138,7 @@ TEST_F(ProgramRunTest, NeverSearchesPath) {
     Write("bin/DRIVER.EXE", "#!/bin/sh\ntouch ../decoy_ran\ntouch decoy_ran\n", 0755);
     const char* oldPath = std::getenv("PATH");
     std::string saved = oldPath ? oldPath : "";
-    std::string path = (scratch_ / "bin").string() + ":" + saved;
+    std::string path = Scratch + "/bin" + ":" + saved;
     ::setenv("PATH", path.c_str(), 1);
     int result = platform::RunProgram("DRIVER.EXE", "");
     ::setenv("PATH", saved.c_str(), 1);

@@ -23,6 +23,7 @@
 #include "console.h"
 #include "files.h"
 #include "keyboard.h"
+#include "scratch_fixture.h"
 
 namespace setupmgr {}
 
@@ -209,34 +210,15 @@ inline ScreenSnapshot RunUntilKeysRunOut(void (*body)()) {
     return shot;
 }
 
-// A scratch current directory (made with mkdtemp, removed after the test) and the
-// console in its in-memory test state with the break off, as QUOMEL runs.
-class QuomelTest : public ::testing::Test {
+// The scratch current directory and the console in its in-memory test state with
+// the break off, as QUOMEL runs.
+class QuomelTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quomel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr) << std::strerror(errno);
-        Dir = pattern;
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        OldDir = here;
-        ASSERT_EQ(chdir(Dir.c_str()), 0);
+        ScratchDirTest::SetUp();
+        if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
-        platform::ClearFileFaults();
     }
-    void TearDown() override {
-        platform::ClearFileFaults();
-        if (!OldDir.empty()) {
-            EXPECT_EQ(chdir(OldDir.c_str()), 0);
-        }
-        std::error_code ignored;
-        if (!Dir.empty()) {
-            std::filesystem::remove_all(Dir, ignored);
-        }
-    }
-
-    std::string Dir;
-    std::string OldDir;
 };
 
 }  // namespace quomeltest

@@ -109,7 +109,7 @@ TEST_F(BatchFile, UsualExtensionWhereThatNameIsTheChosenFile) {
     // A second name for the same file, as a file system that ignores case gives
     // every spelling: the line then reads ".wad", as the DOS program wrote it.
     MakeFile("CASE.WAD");
-    std::filesystem::create_hard_link(Directory + "/CASE.WAD", Directory + "/CASE.wad");
+    std::filesystem::create_hard_link(Scratch + "/CASE.WAD", Scratch + "/CASE.wad");
     std::vector<std::string> order = DirectoryOrderWads();
     ASSERT_EQ(order.size(), 2u);
     for (int number = 1; number <= 2; ++number) {
@@ -134,7 +134,7 @@ TEST_F(BatchFile, NoChoiceLeavesAnEmptyFile) {
     MakeFile("ONLY.WAD");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.OldName) + " " + std::string(c.Keys));
-        std::filesystem::remove(Directory + "/runsel.bat");
+        std::filesystem::remove(Scratch + "/runsel.bat");
         if (!c.OldName.empty()) MakeFile(std::string(c.OldName), "doom -file OLD.wad\r\n");
         platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
         EXPECT_EQ(RunProgram(c.Keys), platform::NoExitStatus);

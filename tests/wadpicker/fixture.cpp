@@ -14,36 +14,24 @@
 #include "wadlist.h"
 
 void WadDirectoryTest::SetUp() {
-    char pattern[] = "/tmp/wadpicker-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory = pattern;
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    StartDirectory = here;
-    ASSERT_EQ(chdir(Directory.c_str()), 0);
+    ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
     platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
     std::memset(static_cast<void*>(&wadpicker::Picker), 0, sizeof wadpicker::Picker);
 }
 
-void WadDirectoryTest::TearDown() {
-    platform::ClearFileFaults();
-    EXPECT_EQ(chdir(StartDirectory.c_str()), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(Directory, ignored);
-}
-
 void WadDirectoryTest::MakeFile(const std::string& name, const std::string& content) {
-    std::ofstream out(Directory + "/" + name, std::ios::binary);
+    std::ofstream out(Scratch + "/" + name, std::ios::binary);
     out << content;
     ASSERT_TRUE(out.good()) << name;
 }
 
 void WadDirectoryTest::MakeDirectory(const std::string& name) {
-    ASSERT_EQ(mkdir((Directory + "/" + name).c_str(), 0755), 0) << name;
+    ASSERT_EQ(mkdir((Scratch + "/" + name).c_str(), 0755), 0) << name;
 }
 
 void WadDirectoryTest::ClearDirectory() {
-    for (const auto& entry : std::filesystem::directory_iterator(Directory)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch)) std::filesystem::remove_all(entry.path());
 }
 
 void WadDirectoryTest::MakeWads(int count) {
@@ -51,7 +39,7 @@ void WadDirectoryTest::MakeWads(int count) {
 }
 
 std::string WadDirectoryTest::FileBytes(const std::string& name) {
-    std::ifstream in(Directory + "/" + name, std::ios::binary);
+    std::ifstream in(Scratch + "/" + name, std::ios::binary);
     if (!in) return "<missing>";
     std::ostringstream s;
     s << in.rdbuf();
@@ -60,7 +48,7 @@ std::string WadDirectoryTest::FileBytes(const std::string& name) {
 
 std::vector<std::string> WadDirectoryTest::DirectoryOrderWads() {
     std::vector<std::string> names;
-    DIR* dir = opendir(Directory.c_str());
+    DIR* dir = opendir(Scratch.c_str());
     if (!dir) return names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
@@ -69,7 +57,7 @@ std::vector<std::string> WadDirectoryTest::DirectoryOrderWads() {
         for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (tail != ".wad") continue;
         struct stat info;
-        if (stat((Directory + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (stat((Scratch + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         names.push_back(name);
     }
     closedir(dir);

@@ -1,5 +1,5 @@
-// A scratch directory to list, entered for the test and removed afterwards, and
-// readers of the in-memory screen.
+// The scratch directory to list, with the console in the WAD picker's test state,
+// and readers of the in-memory screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console.h"
+#include "scratch_fixture.h"
 
-class WadDirectoryTest : public ::testing::Test {
+class WadDirectoryTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Creates a file (or a directory) in the scratch directory.
     void MakeFile(const std::string& name, const std::string& content = "");
@@ -26,9 +26,6 @@ protected:
     // The names the directory gives, in its own order, that end in ".wad" with case
     // ignored and are regular files not starting with "." (an oracle of the order).
     std::vector<std::string> DirectoryOrderWads();
-
-    std::string Directory;
-    std::string StartDirectory;
 };
 
 // The row's 80 cells as text.

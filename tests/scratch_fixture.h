@@ -1,0 +1,38 @@
+// The scratch directory of the in-process tests: each test runs in a fresh current
+// directory under /tmp (made with mkdtemp, removed afterwards) with the file fault
+// switch clear at its start and at its end. The fixtures of the programs build on it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files.h"
+
+namespace hangartest {
+
+class ScratchDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hangar-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        Scratch = pattern;
+        Previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(Scratch);
+        platform::ClearFileFaults();
+    }
+    void TearDown() override {
+        platform::ClearFileFaults();
+        std::error_code ignored;
+        if (!Previous.empty()) std::filesystem::current_path(Previous, ignored);
+        if (!Scratch.empty()) std::filesystem::remove_all(Scratch, ignored);
+    }
+
+    std::string Scratch;   // the scratch directory, the current one during the test
+    std::string Previous;  // the current directory before the test
+};
+
+}  // namespace hangartest
