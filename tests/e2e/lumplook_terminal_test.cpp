@@ -130,17 +130,22 @@ void ExpectNormalScreenWithTheLines(Overview& run, const std::string& foundLine,
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
 
+// A typed key ends the run with status 0 and the normal screen back.
+void EndWithKey(Overview& run, const std::string& key, const std::string& foundLine) {
+    ASSERT_TRUE(e2e::SendText(run.Session, key));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    ExpectNormalScreenWithTheLines(run, foundLine);
+}
+
 TEST(LumplookTerminal, ThePictureShowsIn80x25UntilTheKeyAndTheTextLinesComeBack) {
     Overview run;
     ASSERT_TRUE(run.Built);
     ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
     ASSERT_TRUE(WaitForPicture(run, 80, 25));
     EXPECT_FALSE(e2e::ProgramEnded(run.Session));
-    ASSERT_TRUE(e2e::SendText(run.Session, "x"));
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-    EXPECT_EQ(status, 0);
-    ExpectNormalScreenWithTheLines(run, "DOOM1.WAD:E1M1");
+    EndWithKey(run, "x", "DOOM1.WAD:E1M1");
 }
 
 // Freedoom's DOOM II WAD through LUMPLOOK_WAD, on a larger pane in 24-bit colour.
@@ -157,11 +162,7 @@ TEST(LumplookTerminal, ADoom2LevelShowsOnALargerPaneIn24BitColour) {
     e2e::TermScreen screen;
     ASSERT_TRUE(e2e::Capture(run.Session, screen));
     EXPECT_NE(screen.Raw.find("38;2;"), std::string::npos) << "the exact VGA colours";
-    ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-    EXPECT_EQ(status, 0);
-    ExpectNormalScreenWithTheLines(run, std::string(Freedoom2Wad) + ":MAP01");
+    EndWithKey(run, "\r", std::string(Freedoom2Wad) + ":MAP01");
     std::string things;
     EXPECT_TRUE(e2e::ReadFile(run.Dir.Path + "/dump/things.lev", things));
     EXPECT_GT(things.size(), 1000u);
@@ -178,11 +179,7 @@ TEST(LumplookTerminal, AResizeWhileWaitingDrawsThePictureAtTheNewSize) {
     ASSERT_TRUE(WaitForPicture(run, 60, 20));
     ASSERT_TRUE(e2e::ResizeWindow(run.Session, 80, 25));
     ASSERT_TRUE(WaitForPicture(run, 80, 25));
-    ASSERT_TRUE(e2e::SendText(run.Session, " "));
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-    EXPECT_EQ(status, 0);
-    ExpectNormalScreenWithTheLines(run, "DOOM1.WAD:E1M1");
+    EndWithKey(run, " ", "DOOM1.WAD:E1M1");
 }
 
 TEST(LumplookTerminal, ABreakOrSigtermDuringThePictureGivesTheNormalScreenBack) {
@@ -237,11 +234,7 @@ TEST(LumplookTerminal, WithOutputThatIsNotATerminalOrADumbTerminalNoPictureIsDra
         ASSERT_TRUE(e2e::Capture(run.Session, screen));
         EXPECT_EQ(screen.Raw.find("\xE2\xA0"), std::string::npos) << e2e::ScreenText(screen);
         EXPECT_EQ(screen.Raw.find("\xE2\xA1"), std::string::npos) << e2e::ScreenText(screen);
-        ASSERT_TRUE(e2e::SendText(run.Session, "x"));
-        int status = -1;
-        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-        EXPECT_EQ(status, 0);
-        ExpectNormalScreenWithTheLines(run, "DOOM1.WAD:E1M1");
+        EndWithKey(run, "x", "DOOM1.WAD:E1M1");
     }
 }
 

@@ -44,6 +44,11 @@ inline std::string OpeningLines() {
            "Un-Registered versions of DOOM\n";
 }
 
+// The two lines that answer a name failing the name test.
+inline const std::string FormatLines =
+    "Levels are in the format --->ExMy<---. Where x is episode\n"
+    "and y is level. Eg. E1M2 is Episode 1 level 2\n";
+
 // The console lines of a complete run for the level name.
 inline std::string FoundLines(const std::string& level) {
     return OpeningLines() + leveldump::CreditLine + "DOOM1.WAD:" + level + "\nMaking Directory DUMP\nDump written!\n";

@@ -7,10 +7,6 @@ namespace {
 
 using leveldump::RecordLump;
 
-const std::string FormatLines =
-    "Levels are in the format --->ExMy<---. Where x is episode\n"
-    "and y is level. Eg. E1M2 is Episode 1 level 2\n";
-
 wadbuild::Bytes SampleWadWith(const char* marker) {
     wadbuild::Wad wad;
     wad.Lumps.push_back(wadbuild::MakeLump("PLAYPAL", wadbuild::Bytes(48, 7)));

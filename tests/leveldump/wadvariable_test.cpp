@@ -10,10 +10,6 @@ namespace {
 
 using leveldump::RecordLump;
 
-const std::string FormatLines =
-    "Levels are in the format --->ExMy<---. Where x is episode\n"
-    "and y is level. Eg. E1M2 is Episode 1 level 2\n";
-
 // The console lines of a complete run that read the WAD file named wad.
 std::string FoundIn(const std::string& wad, const std::string& level) {
     return OpeningLines() + leveldump::CreditLine + wad + ":" + level + "\nMaking Directory DUMP\nDump written!\n";
