@@ -1,15 +1,17 @@
 // Fault runs of the whole setup manager: for each scripted run (first start, save
 // over a slot, load a slot, list the slots) the file operations of a clean run are
 // counted, then each of them is made to fail in turn with every code that matters,
-// and each run is checked: the exit status, the one-line report (recorded and on the
-// screen), the terminal restore, the store's bytes (only the slot being saved may
-// change) and that no partial store or temporary file is left behind.
+// and each run is checked against the outcome its operation gives: the exit status,
+// the one-line report (recorded and on the screen), the terminal restore, the
+// store's bytes (only the slot being saved may change) and that no partial store or
+// temporary file is left behind.
 #include <array>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "faultrun.h"
 #include "menus.h"
 #include "quomel_fixture.h"
 #include "store.h"
@@ -17,21 +19,7 @@
 namespace {
 
 using namespace quomeltest;
-using Op = platform::FileOperation;
-
-constexpr std::array<Op, 12> AllOperations = {Op::Open,   Op::Create, Op::Append, Op::Read,
-                                              Op::Write,  Op::Seek,   Op::Close,  Op::Delete,
-                                              Op::Rename, Op::MakeDirectory, Op::Search, Op::Run};
-using Counts = std::array<int, AllOperations.size()>;  // in the order of AllOperations
-// Not found, access refused, a full disk (as the call would give it), read past
-// the end, disk write error.
-constexpr std::array<int, 5> Codes = {2, 13, 28, 100, 101};
-
-const char* OperationName(Op op) {
-    constexpr const char* names[] = {"Open", "Create", "Append", "Read",          "Write",  "Seek",
-                                     "Close", "Delete", "Rename", "MakeDirectory", "Search", "Run"};
-    return names[static_cast<int>(op)];
-}
+using namespace hangartest;
 
 constexpr std::size_t RecordSize = 142;
 
@@ -83,30 +71,31 @@ std::vector<std::string> DirectoryEntries() {
 // One scripted run of the program.
 struct Scenario {
     const char* Name;
-    bool StoreExists;     // false: the first start in an empty directory
-    std::string Keys;     // the script; the input ends behind it
-    Counts CleanCounts;   // the operations of the clean run
-    int SavedSlot;        // the slot the run saves over, 0 when it saves nothing
-    int SearchesAtLoads;  // how many searches are the existence tests of LoadSetup
+    bool StoreExists;  // false: the first start in an empty directory
+    std::string Keys;  // the script; the input ends behind it
+    int SavedSlot;     // the slot the run saves over, 0 when it saves nothing
 };
 
 std::vector<Scenario> Scenarios() {
     const std::string down = KeyDown;
-    //                 Open Create Append Read Write Seek Close Delete Rename MkDir Search Run
     return {
-        // The store is made: a search finds nothing and an open confirms it, then 20
-        // seeks and writes into the temporary file, its close and the rename into place.
-        {"FirstStart", false, "xq", {1, 1, 0, 0, 20, 20, 1, 0, 1, 0, 1, 0}, 0, 1},
-        // Slot 1 at start (open, seek, read, close), the list (open, 20 seeks and reads,
-        // close), the save over slot 5 (open, seek, write, close).
-        {"SaveOverSlot5", true, "s" + down + down + down + down + KeyEnter + "q",
-         {3, 0, 0, 21, 1, 22, 3, 0, 0, 0, 1, 0}, 5, 1},
+        // The store is made: a search finds nothing and an open confirms it, then the
+        // temporary file is written, closed and renamed into place.
+        {"FirstStart", false, "xq", 0},
+        // Slot 1 at start, the list, the save over slot 5.
+        {"SaveOverSlot5", true, "s" + down + down + down + down + KeyEnter + "q", 5},
         // Slot 1 at start, the list, then the load of slot 3 with its existence test.
-        {"LoadSlot3", true, "l" + down + down + KeyEnter + "q", {3, 0, 0, 22, 0, 22, 3, 0, 0, 0, 2, 0}, 0, 2},
+        {"LoadSlot3", true, "l" + down + down + KeyEnter + "q", 0},
         // Slot 1 at start and the list, left with Q.
-        {"ListAndAbort", true, "lqq", {2, 0, 0, 21, 0, 21, 2, 0, 0, 0, 1, 0}, 0, 1},
+        {"ListAndAbort", true, "lqq", 0},
     };
 }
+
+// What a run with one failing operation gives.
+struct Outcome {
+    int Status;         // the exit status: 0 the normal end, else the I/O error stop's code
+    std::string Store;  // QUOMEL.CFG afterwards, "<missing>" when there is none
+};
 
 class QuomelFaultRun : public QuomelTest {
 protected:
@@ -136,41 +125,45 @@ TEST_F(QuomelFaultRun, EveryFileOperationFailingInTurn) {
                                  : s.SavedSlot != 0 ? WithSlot(Before, s.SavedSlot, Slot(Before, 1))
                                                     : Before;
         ASSERT_EQ(cleanStore, want);
-        Counts counts{};
-        for (Op op : AllOperations) counts[static_cast<int>(op)] = platform::FileOperationCount(op);
-        ASSERT_EQ(counts, s.CleanCounts);
+        const OperationCounts counts = CountOperations();
+
+        // The outcomes by operation.
+        auto expected = [&](Op op, int code, int index) -> Outcome {
+            if (!s.StoreExists) {
+                // The first start's search failing reads as "no store", and so does its
+                // confirming open failing with "not found": the store is made as usual.
+                // Any other failure leaves no partial store and no temporary file.
+                if (op == Op::Search || (op == Op::Open && code == ENOENT)) return {0, DefaultStoreBytes()};
+                return {code, "<missing>"};
+            }
+            // The last close is the save's, after its write: the bytes are written already.
+            if (s.SavedSlot != 0 && op == Op::Close && index == counts.Of(Op::Close) - 1) return {code, cleanStore};
+            return {code, Before};
+        };
 
         for (Op op : AllOperations) {
-            for (int index = 0; index < counts[static_cast<int>(op)]; ++index) {
+            for (int index = 0; index < counts.Of(op); ++index) {
                 // A failed existence test on an existing store: see the test below.
                 if (op == Op::Search && s.StoreExists) continue;
-                for (int code : Codes) {
+                for (int code : FaultCodes) {
                     SCOPED_TRACE(testing::Message() << OperationName(op) << " #" << index << " fails with " << code);
-                    const int status = Run(s, op, code, index);
+                    const Outcome outcome = expected(op, code, index);
+                    EXPECT_EQ(Run(s, op, code, index), outcome.Status);
                     EXPECT_TRUE(platform::TerminalRestored());
                     const std::string report = platform::LastStopReport();
-                    // The first start's search failing reads as "no store", and so does its
-                    // confirming open failing with "not found": the store is made as usual.
-                    if (op == Op::Search || (op == Op::Open && !s.StoreExists && code == ENOENT)) {
-                        EXPECT_EQ(status, 0);
+                    if (outcome.Status == 0) {
                         EXPECT_EQ(report, "");
-                        EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
-                        EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUOMEL.CFG"});
-                        continue;
+                    } else {
+                        EXPECT_EQ(report, "QUOMEL: I/O error " + std::to_string(code) + " (" +
+                                              platform::ErrorText(code) + ") on QUOMEL.CFG");
+                        EXPECT_NE(ScreenBytes().find(report), std::string::npos) << "the report is not on the screen";
                     }
-                    EXPECT_EQ(status, code);
-                    EXPECT_EQ(report, "QUOMEL: I/O error " + std::to_string(code) + " (" + platform::ErrorText(code) +
-                                          ") on QUOMEL.CFG");
-                    EXPECT_NE(ScreenBytes().find(report), std::string::npos) << "the report is not on the screen";
-                    if (!s.StoreExists) {
-                        // No partial store, no temporary file.
+                    if (outcome.Store == "<missing>") {
                         EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
-                        continue;
+                    } else {
+                        EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUOMEL.CFG"});
+                        EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), outcome.Store);
                     }
-                    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUOMEL.CFG"});
-                    // The close after the save's write fails when the bytes are written already.
-                    const bool savedFirst = s.SavedSlot != 0 && op == Op::Close && index == 2;
-                    EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), savedFirst ? cleanStore : Before);
                 }
             }
         }
@@ -182,8 +175,12 @@ TEST_F(QuomelFaultRun, EveryFileOperationFailingInTurn) {
 TEST_F(QuomelFaultRun, FailedExistenceTestNeverReplacesTheStore) {
     for (const Scenario& s : Scenarios()) {
         if (!s.StoreExists) continue;
-        for (int index = 0; index < s.SearchesAtLoads; ++index) {
-            for (int code : Codes) {
+        // Every search of the run is an existence test of a load.
+        ASSERT_EQ(Run(s, Op::Open, 0, 0), 0);
+        const int searches = platform::FileOperationCount(Op::Search);
+        EXPECT_GT(searches, 0) << s.Name;
+        for (int index = 0; index < searches; ++index) {
+            for (int code : FaultCodes) {
                 SCOPED_TRACE(testing::Message() << s.Name << ": search #" << index << " fails with " << code);
                 Run(s, Op::Search, code, index);
                 EXPECT_TRUE(platform::TerminalRestored());

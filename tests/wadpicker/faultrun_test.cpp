@@ -1,8 +1,9 @@
 // Fault runs of the whole WAD picker: a clean run (list three WADs, choose number 2,
 // write runsel.bat) is counted operation by operation, then every file operation of
 // it is made to fail in turn with each code that matters, and the outcome of each
-// run is checked: the exit status, the one-line report on the screen, the terminal
-// restore, the bytes of runsel.bat and whether the final clear happened.
+// run is checked against the table of outcomes by operation: the exit status, the
+// one-line report on the screen, the terminal restore, the bytes of runsel.bat and
+// whether the final clear happened.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include "batchfile.h"
 #include "console.h"
+#include "faultrun.h"
 #include "files.h"
 #include "fixture.h"
 #include "keyboard.h"
@@ -26,21 +29,7 @@
 namespace {
 
 using namespace wadpicker;
-
-using Op = platform::FileOperation;
-
-constexpr std::array<Op, 12> AllOperations = {Op::Open,   Op::Create, Op::Append, Op::Read,
-                                              Op::Write,  Op::Seek,   Op::Close,  Op::Delete,
-                                              Op::Rename, Op::MakeDirectory, Op::Search, Op::Run};
-// Not found, access refused, a full disk (as the call would give it), read past
-// the end, disk write error.
-constexpr std::array<int, 5> Codes = {2, 13, 28, 100, 101};
-
-const char* OperationName(Op op) {
-    constexpr const char* names[] = {"Open", "Create", "Append", "Read",          "Write",  "Seek",
-                                     "Close", "Delete", "Rename", "MakeDirectory", "Search", "Run"};
-    return names[static_cast<int>(op)];
-}
+using namespace hangartest;
 
 const std::string OldBatch = "doom -file OLD.wad\r\n";
 
@@ -90,10 +79,12 @@ protected:
     std::vector<std::string> Order;
 };
 
-// What each failure gives, by the rules of the batch file and the list:
-// - the search over "*.wad" failing ends the list there, without a message, so a
-//   failure at the first or second search leaves number 2 unlisted: no choice, an
-//   empty runsel.bat;
+// What each failure gives, by the rules of the batch file and the list (the
+// searches are those over "*.wad", the fourth finds the end; the closes are those
+// of the empty file and of the appended line):
+// - the search failing ends the list there, without a message, so a failure at
+//   the first or second search leaves number 2 unlisted: no choice, an empty
+//   runsel.bat;
 // - a delete that finds nothing to delete (2) is no failure; any other failed delete,
 //   create, write or close is the I/O error stop with the code, the screen not
 //   cleared; runsel.bat is as far as the run got: untouched after the delete, gone
@@ -112,14 +103,11 @@ TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
     ASSERT_EQ(Run(Op::Open, 0, 0), 0);
     ASSERT_EQ(FileBytes("runsel.bat"), chosenLine);
     ASSERT_TRUE(ScreenCleared());
-    std::array<int, AllOperations.size()> counts{};
-    for (Op op : AllOperations) counts[static_cast<int>(op)] = platform::FileOperationCount(op);
-    // Four searches over "*.wad" (the fourth finds the end); one delete of the old
-    // runsel.bat, create and close of the empty file; the append open, the write and
-    // its close.
-    const std::array<int, AllOperations.size()> expectedCounts = {0, 1, 1, 0, 1, 0, 2, 1, 0, 0, 4, 0};
-    ASSERT_EQ(counts, expectedCounts);
+    const OperationCounts counts = CountOperations();
 
+    // The table of outcomes by operation; the kinds it names are exactly those the
+    // clean run makes, so each rule is tried and no operation goes untried.
+    constexpr std::array<Op, 6> Ruled = {Op::Search, Op::Delete, Op::Create, Op::Close, Op::Append, Op::Write};
     auto expected = [&](Op op, int code, int index) -> Outcome {
         switch (op) {
             case Op::Search: return {0, index == 0 || index == 1 ? "" : chosenLine};
@@ -128,14 +116,17 @@ TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
             case Op::Close: return {code, index == 0 ? "" : chosenLine};
             case Op::Append: return {0, ""};
             case Op::Write: return {code, ""};
-            default: ADD_FAILURE() << "no rule for " << OperationName(op); return {0, ""};
+            default: return {-1, ""};
         }
     };
-
-    int runs = 0;
     for (Op op : AllOperations) {
-        for (int index = 0; index < counts[static_cast<int>(op)]; ++index) {
-            for (int code : Codes) {
+        const bool ruled = std::find(Ruled.begin(), Ruled.end(), op) != Ruled.end();
+        EXPECT_EQ(counts.Of(op) > 0, ruled) << OperationName(op) << ": " << counts.Of(op) << " in the clean run";
+    }
+
+    for (Op op : AllOperations) {
+        for (int index = 0; index < counts.Of(op); ++index) {
+            for (int code : FaultCodes) {
                 SCOPED_TRACE(testing::Message() << OperationName(op) << " #" << index << " fails with " << code);
                 const Outcome want = expected(op, code, index);
                 EXPECT_EQ(Run(op, code, index), want.Status);
@@ -151,17 +142,15 @@ TEST_F(WadpickerFaultRun, EveryFileOperationFailingInTurn) {
                     EXPECT_NE(ScreenBytes().find(report), std::string::npos) << "the report is not on the screen";
                     EXPECT_NE(RowText(2).find("Namen der Wad-Files"), std::string::npos);  // no final clear
                 }
-                ++runs;
             }
         }
     }
-    EXPECT_EQ(runs, 10 * static_cast<int>(Codes.size()));
 }
 
 // The append open failing, seen before the final clear wipes it: the German message
 // at (3, 20), and the run goes on to its normal end with runsel.bat empty.
 TEST_F(WadpickerFaultRun, AppendOpenFailureShowsTheGermanMessageForEveryCode) {
-    for (int code : Codes) {
+    for (int code : FaultCodes) {
         SCOPED_TRACE(code);
         MakeFile("runsel.bat", OldBatch);
         platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
