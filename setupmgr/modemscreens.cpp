@@ -35,14 +35,22 @@ void WriteQuoted(std::string_view text) {
     WriteText("\"");
 }
 
-// The editors' common start after a Yes: end the question's line, an empty line,
-// the line asking for the value, then ": " and the entry typed on that line.
-void ReadEntry(std::string_view request, LineText& entry) {
+// The editors' common part behind their opening lines: the current value in
+// quotes, an empty line, the question and "(y/N)". On Yes the question's line
+// ends, an empty line, the line asking for the value, then ": " and the entry
+// typed on that line; false, with nothing read, on No.
+bool AskForEntry(std::string_view current, std::string_view question, std::string_view request, LineText& entry) {
+    WriteQuoted(current);
+    WriteLineEnd();
+    WriteLineEnd();
+    WriteText(question);
+    if (!AskYesNo()) return false;
     WriteLineEnd();
     WriteLineEnd();
     WriteLine(request);
     WriteText(": ");
     platform::ReadLine(entry);
+    return true;
 }
 
 }  // namespace
@@ -83,13 +91,10 @@ void PickComPort(SetupRecord& setup) {
 void EditSerialDriver(SetupRecord& setup) {
     platform::ClearScreen();
     WriteText("Your current DOOM Serial Driver is: ");
-    WriteQuoted(setup.SerialDriver.View());
-    WriteLineEnd();
-    WriteLineEnd();
-    WriteText("Do you want to change it? ");
-    if (!AskYesNo()) return;
     LineText entry{};
-    ReadEntry("Please enter a new Serial Driver Filename below (remember .EXE!)", entry);
+    if (!AskForEntry(setup.SerialDriver.View(), "Do you want to change it? ",
+                     "Please enter a new Serial Driver Filename below (remember .EXE!)", entry))
+        return;
     // Taken only when a file of the name as typed is found, then cut to the
     // field's 12 characters; no confirmation, no message. An empty entry names no
     // file.
@@ -128,13 +133,10 @@ void EditExtraArgs(SetupRecord& setup) {
     WriteText("QUOMEL will also pass along the following parameters to ");
     WriteText(setup.SerialDriver.View());
     WriteLine(":");
-    WriteQuoted(setup.ExtraArgs.View());
-    WriteLineEnd();
-    WriteLineEnd();
-    WriteText("Do you wish to enter new extra parameters? ");
-    if (!AskYesNo()) return;
     LineText entry{};
-    ReadEntry("Please enter the extra parameters below", entry);
+    if (!AskForEntry(setup.ExtraArgs.View(), "Do you wish to enter new extra parameters? ",
+                     "Please enter the extra parameters below", entry))
+        return;
     WriteLineEnd();
     WriteText("Are these parameters OK? ");
     // A confirmed empty entry clears the extra parameters.
@@ -144,13 +146,10 @@ void EditExtraArgs(SetupRecord& setup) {
 void EditDescription(SetupRecord& setup) {
     platform::ClearScreen();
     WriteLine("The description this Serial DOOM Setup has is currently:");
-    WriteQuoted(setup.Description.View());
-    WriteLineEnd();
-    WriteLineEnd();
-    WriteText("Do you wish to change it? ");
-    if (!AskYesNo()) return;
     LineText entry{};
-    ReadEntry("Please enter a new description below", entry);
+    if (!AskForEntry(setup.Description.View(), "Do you wish to change it? ", "Please enter a new description below",
+                     entry))
+        return;
     WriteLineEnd();
     // A setup never gets an empty description here: an empty entry is dropped
     // without a question.
