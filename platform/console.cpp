@@ -86,6 +86,7 @@ const ConsoleSetup& CurrentSetup() { return Console.Setup; }
 bool ConsoleInTestMode() { return Console.TestMode; }
 
 void NoteBreakRequest() { Console.BreakPending = true; }
+bool BreakRequestNoted() { return Console.BreakPending; }
 
 void ActOnPendingBreak() {
     if (Console.Setup.Break != BreakMode::On || Console.InBreak) return;

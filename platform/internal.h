@@ -75,6 +75,9 @@ bool ConsoleInTestMode();
 // A break request (Ctrl-C with BreakMode::On) has come in: it is acted on at the
 // next key read or screen write.
 void NoteBreakRequest();
+// True when a break request of a key byte (input that is not a terminal) waits to
+// be acted on.
+bool BreakRequestNoted();
 // Acts on a pending break: writes "^C" and a line end, then ExitProgram(255).
 // Does nothing when no break is pending or the break is off.
 void ActOnPendingBreak();

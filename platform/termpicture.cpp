@@ -125,7 +125,8 @@ void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int hei
     TerminalEnterPicture();
     DrawPicture(pixels, width, height);
     for (;;) {
-        if (KeyPressed()) break;
+        // A Ctrl-C byte read from input that is not a terminal is a break as well.
+        if (KeyPressed() || BreakRequestNoted()) break;
         const PictureWake wake = TerminalWaitWithPicture();
         if (wake == PictureWake::Break) break;
         if (wake == PictureWake::Resize) DrawPicture(pixels, width, height);

@@ -210,6 +210,22 @@ TEST(LumplookTerminal, ABreakOrSigtermDuringThePictureGivesTheNormalScreenBack) 
     }
 }
 
+// Keys from a pipe that stays open: a Ctrl-C byte in them is the break, acted on at
+// once, not when the pipe ends.
+TEST(LumplookTerminal, ACtrlCByteFromAPipeIsTheBreakAtOnce) {
+    Overview run;
+    ASSERT_TRUE(run.Built);
+    run.Options.Program = "/bin/sh";
+    run.Options.Args = {"-c", "(printf '\\003'; sleep 60) | " + e2e::ProgramPath("LUMPLOOK") + " E1M1"};
+    ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "^C"));
+    EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on}"), "0");
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    EXPECT_EQ(e2e::FindRow(screen, "^C"), e2e::FindRow(screen, "Dump written!") + 1) << e2e::ScreenText(screen);
+    EXPECT_TRUE(screen.CursorVisible);
+}
+
 TEST(LumplookTerminal, WithOutputThatIsNotATerminalOrADumbTerminalNoPictureIsDrawn) {
     for (const bool throughPipe : {true, false}) {
         SCOPED_TRACE(throughPipe ? "output through a pipe" : "TERM=dumb");
