@@ -42,8 +42,6 @@ constexpr std::array<std::string_view, 3> EpisodeLines = {
     "3. Inferno        <registered version>",
 };
 
-constexpr std::string_view PressAnyKey = "Press any key to continue... ";
-
 template <std::size_t N>
 std::string_view TextByValue(const std::array<std::string_view, N>& table, int value, int firstValue) {
     int index = value - firstValue;

@@ -26,8 +26,6 @@ constexpr std::array<std::string_view, 4> ConnectionLines = {
     "A. Null Modem", "B. Answer Call", "C. Dial a Number", "D. Already Connected",
 };
 
-constexpr std::string_view PressAnyKey = "Press any key to continue... ";
-
 // Writes text between two double-quote characters ("" when it is empty).
 void WriteQuoted(std::string_view text) {
     WriteText("\"");

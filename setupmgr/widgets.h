@@ -15,6 +15,8 @@ void DrawRule(int count, bool endLine);
 void ShowTitle(std::string_view text);
 // Writes the text without a line end, then reads one key code and drops it.
 void PauseMessage(std::string_view text);
+// The pause text of the settings screens.
+constexpr std::string_view PressAnyKey = "Press any key to continue... ";
 // Writes the text and ends the line: one row of a screen written line by line.
 void WriteLine(std::string_view text);
 
