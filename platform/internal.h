@@ -90,6 +90,23 @@ bool MatchesPattern(std::string_view pattern, std::string_view name);
 // The argument split of RunProgram: fills up to maxArgs views into tail (already
 // cut to 126 characters) and returns how many there are.
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
+// Starts the program at path with argv (never through a shell) and waits for its
+// end: the screen is presented and the terminal handed back in its start modes, the
+// child gets default signal handling, SIGINT and SIGQUIT are ignored here meanwhile,
+// and the terminal is taken back afterwards. With outputDescriptor >= 0 the child's
+// standard output and error go there. Returns 0 when the child started (waitStatus,
+// where given, gets its wait status), else the errno of the failed start.
+int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus);
+
+// ---- DOS programs in DOSBox (dosrun.cpp) ------------------------------------------
+
+// Runs the DOS program name (a file in or below the current directory) in DOSBox
+// with the tail and the serial line (nullptr: the user's serial settings); gives
+// 0 when it ran, else the code of a refused or failed run, with LastRunReport set.
+struct DosSerialLine;
+int RunDosProgram(std::string_view name, std::string_view tail, const DosSerialLine* serial);
+// Empties LastRunReport (at the start of every program run).
+void ClearRunReport();
 
 // ---- Code page 437 (termglyphs.cpp) -------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "dosrun.h"
 #include "files.h"
 #include "internal.h"
 
@@ -110,14 +111,15 @@ int PrepareAttributes(posix_spawnattr_t& attributes) {
     return error;
 }
 
-// Waits for the child's end; its exit status is not looked at.
-void WaitForChild(pid_t child) {
+// Waits for the child's end and gives its wait status (0 when it has been reaped
+// already, with SIGCHLD ignored).
+int WaitForChild(pid_t child) {
     for (;;) {
         int status = 0;
         pid_t ended = ::waitpid(child, &status, 0);
-        if (ended == child) return;
+        if (ended == child) return status;
         if (ended < 0 && errno == EINTR) continue;
-        return;  // ECHILD: the child has been reaped already (SIGCHLD ignored)
+        return 0;  // ECHILD: the child has been reaped already (SIGCHLD ignored)
     }
 }
 
@@ -135,7 +137,8 @@ int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs)
     return count;
 }
 
-int RunProgram(std::string_view name, std::string_view commandTail) {
+int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial) {
+    ClearRunReport();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
     // The name is resolved in the current directory when it has no directory part;
     // posix_spawn takes the path as it is and never searches PATH.
@@ -150,6 +153,8 @@ int RunProgram(std::string_view name, std::string_view commandTail) {
         path[0] = '.';
         path[1] = '/';
     }
+    // A DOS program runs in DOSBox; everything else runs here or not at all.
+    if (IsDosProgram(path, name)) return RunDosProgram(name, commandTail, serial);
     if (int refused = CheckProgramFile(path)) return refused;
 
     // argv: the name as given, then the tail's first 126 characters split at blanks.
@@ -170,8 +175,25 @@ int RunProgram(std::string_view name, std::string_view commandTail) {
     }
     argv[count + 1] = nullptr;
 
+    return RunChild(path, argv, -1, nullptr);
+}
+
+int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus) {
     posix_spawnattr_t attributes;
     if (int error = PrepareAttributes(attributes)) return error;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_t* useActions = nullptr;
+    if (outputDescriptor >= 0) {
+        // Standard output and error go to the given file instead of the terminal.
+        int error = ::posix_spawn_file_actions_init(&actions);
+        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 1);
+        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 2);
+        if (error != 0) {
+            ::posix_spawnattr_destroy(&attributes);
+            return error;
+        }
+        useActions = &actions;
+    }
 
     // The screen as it stands goes to the terminal, which then gets its start modes
     // back for the child. While the child runs, a Ctrl-C or Ctrl-\ typed at it must
@@ -187,9 +209,11 @@ int RunProgram(std::string_view name, std::string_view commandTail) {
     ::sigaction(SIGQUIT, &ignore, &oldQuit);
 
     pid_t child = -1;
-    int error = ::posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+    int error = ::posix_spawn(&child, path, useActions, &attributes, argv, environ);
     ::posix_spawnattr_destroy(&attributes);
-    if (error == 0) WaitForChild(child);
+    if (useActions != nullptr) ::posix_spawn_file_actions_destroy(useActions);
+    int status = error == 0 ? WaitForChild(child) : 0;
+    if (waitStatus != nullptr) *waitStatus = status;
 
     ::sigaction(SIGINT, &oldInterrupt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);

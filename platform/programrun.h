@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "dosrun.h"
+
 namespace platform {
 
 // Called by QUOMEL's launch. The name is used unchanged and never searched on PATH:
@@ -19,6 +21,9 @@ namespace platform {
 // started (its exit status is not looked at), else the errno of the failed start
 // (ENOENT 2, EACCES 13 also for a directory, ENOEXEC 8 for a file that is not a
 // program here). The fault switch of files.h (FileOperation::Run) can fail it.
-int RunProgram(std::string_view name, std::string_view commandTail);
+// A DOS program (dosrun.h: IsDosProgram) runs in DOSBox instead, with serial as its
+// COM port (nullptr: the user's DOSBox settings alone); LastRunReport (dosrun.h)
+// then explains a refused or failed run.
+int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial = nullptr);
 
 }  // namespace platform

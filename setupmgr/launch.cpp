@@ -69,6 +69,19 @@ LineText BuildGameArgs(const SetupRecord& setup) {
     return line;
 }
 
+platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_view port, std::string_view peer) {
+    platform::DosSerialLine line{setup.ComPort, platform::DosSerialMode::Cable, port.empty() ? DefaultLinkPort : port,
+                                 peer};
+    if (setup.Connection == AnswerCall) {
+        line.Mode = platform::DosSerialMode::AnswerModem;
+        line.Peer = {};
+    } else if (setup.Connection == DialOut) {
+        line.Mode = platform::DosSerialMode::DialModem;
+        line.Peer = {};
+    }
+    return line;
+}
+
 void RunSerialGame(const SetupRecord& setup) {
     platform::ClearScreen();
     platform::WriteLineEnd();
@@ -79,16 +92,28 @@ void RunSerialGame(const SetupRecord& setup) {
     // The program run hands the terminal back in its start modes and starts the
     // child with the default handling of every signal; the console takes the
     // terminal back when the child has ended.
+    // A DOS driver runs in DOSBox with the setup's COM port wired to the link.
     const LineText tail = BuildGameArgs(setup);
-    const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View());
+    const platform::DosSerialLine serial = DosSerialLineFor(setup, platform::EnvironmentText("QUOMEL_PORT"),
+                                                            platform::EnvironmentText("QUOMEL_PEER"));
+    const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View(), &serial);
 
     if (error != 0) {
+        // A refused run says why in one line; a failed start gives its number and
+        // the lines that explain it (DOSBox missing, DOSBox's last words).
+        const platform::RunReport& report = platform::LastRunReport();
         platform::WriteLineEnd();
-        platform::WriteText("DOS Error #");
-        platform::WriteNumber(error);
-        platform::WriteLineEnd();
-        platform::WriteText("QUOMEL Could not load DOOM with this configuration.");
-        platform::WriteLineEnd();
+        if (!report.Refused) {
+            platform::WriteText("DOS Error #");
+            platform::WriteNumber(error);
+            platform::WriteLineEnd();
+            platform::WriteText("QUOMEL Could not load DOOM with this configuration.");
+            platform::WriteLineEnd();
+        }
+        for (int i = 0; i < report.LineCount; ++i) {
+            platform::WriteText(report.Lines[i]);
+            platform::WriteLineEnd();
+        }
         platform::WriteLineEnd();
         PauseMessage("Press any key to return to menu ...");
     }

@@ -2,7 +2,10 @@
 // the driver program named in the setup with that line as its command tail.
 #pragma once
 
+#include <string_view>
+
 #include "countedtext.h"
+#include "dosrun.h"
 #include "setuprecord.h"
 
 namespace setupmgr {
@@ -14,5 +17,15 @@ LineText BuildGameArgs(const SetupRecord& setup);
 // command tail and waits for its end; a failed start is reported with its error
 // number and one key. Empties the key buffer afterwards. The setup is only read.
 void RunSerialGame(const SetupRecord& setup);
+
+// The TCP port a soft modem answers on and a cable listens on when QUOMEL_PORT is
+// not set.
+constexpr std::string_view DefaultLinkPort = "2323";
+// The serial port a DOS driver gets in DOSBox: COMn from ComPort; an answering soft
+// modem on the port for AnswerCall, a dialling one for DialOut (the driver dials
+// DialNumber, "host:port"), and for a cable (NullModem, AlreadyConnected, any other
+// value) a connection to peer where given, else listening on the port. port and
+// peer are QUOMEL_PORT and QUOMEL_PEER; an empty port is DefaultLinkPort.
+platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_view port, std::string_view peer);
 
 }  // namespace setupmgr

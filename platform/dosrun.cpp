@@ -1,0 +1,467 @@
+// DOS programs in DOSBox: the emulator is found, the session is set up in a private
+// temporary directory (the configuration layer with the serial port, the batch file
+// that runs the program, a link to the current directory for C: and DOSBox's log),
+// DOSBox runs as the child, and the directory is removed afterwards.
+#include "dosrun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "internal.h"
+
+namespace platform {
+namespace {
+
+// DOS hands a child at most 126 characters of command tail.
+constexpr std::size_t TailLimit = 126;
+// The code of a refused run: nothing was started.
+constexpr int RefusedCode = EINVAL;
+
+struct DosRunState {
+    RunReport Report;
+    DosRunPlan Plan;
+};
+DosRunState State;
+
+// A bounded text in a fixed buffer; what does not fit is cut.
+struct TextBuffer {
+    char* Data;
+    std::size_t Capacity;  // including the terminator
+    std::size_t Length;
+};
+
+TextBuffer MakeBuffer(char* data, std::size_t capacity) {
+    data[0] = '\0';
+    return TextBuffer{data, capacity, 0};
+}
+
+void Append(TextBuffer& buffer, std::string_view text) {
+    for (char c : text) {
+        if (buffer.Length + 1 >= buffer.Capacity) break;
+        buffer.Data[buffer.Length++] = c;
+    }
+    buffer.Data[buffer.Length] = '\0';
+}
+
+void AppendNumber(TextBuffer& buffer, long value) {
+    char digits[24];
+    std::snprintf(digits, sizeof(digits), "%ld", value);
+    Append(buffer, digits);
+}
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = name[name.size() - suffix.size() + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+// A decimal TCP port 1..65535, or -1.
+long ParsePort(std::string_view text) {
+    if (text.empty() || text.size() > 5) return -1;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535 ? value : -1;
+}
+
+// A host name or IPv4 address as DOSBox's configuration line can carry it.
+bool IsHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (char c : host) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '.' && c != '-') return false;
+    }
+    return true;
+}
+
+// A character DOS allows in a file name that DOSBox's shell passes as it is.
+bool IsDosNameCharacter(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::strchr("_-~!#$&()@^{}'", c) != nullptr && c != '\0';
+}
+
+// The program's name as a path on C:, "C:\NAME.EXE" or "C:\DIR\NAME.EXE"; false
+// when DOSBox cannot name it there (an absolute name, "." or ".." parts, a character
+// outside DOS names).
+bool DosPathOf(std::string_view name, TextBuffer& out) {
+    Append(out, "C:\\");
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/') continue;
+        std::string_view part = name.substr(partStart, i - partStart);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part) {
+            if (c != '.' && !IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
+        }
+        Append(out, part);
+        if (i < name.size()) Append(out, "\\");
+        partStart = i + 1;
+    }
+    return true;
+}
+
+// Refuses the run; second (a value from the environment) is shown with its control
+// characters as "?".
+void Refuse(DosRunPlan& plan, std::string_view first, std::string_view second = {}) {
+    plan.Refusal = RefusedCode;
+    TextBuffer report = MakeBuffer(plan.Report, sizeof(plan.Report));
+    Append(report, first);
+    for (char c : second) Append(report, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+}
+
+// Adds one argument to the plan's argv; the text goes into plan.Text.
+void AddArgument(DosRunPlan& plan, TextBuffer& text, std::initializer_list<std::string_view> parts) {
+    if (plan.ArgumentCount >= DosRunMaxArguments) return;
+    char* start = text.Data + text.Length;
+    for (std::string_view part : parts) Append(text, part);
+    if (text.Length + 1 >= text.Capacity) return;
+    ++text.Length;  // keep the terminator; the next argument starts behind it
+    text.Data[text.Length] = '\0';
+    plan.Arguments[plan.ArgumentCount++] = start;
+    plan.Arguments[plan.ArgumentCount] = nullptr;
+}
+
+// The serial line of the layer ("serial2=modem listenport:2323"); false (and the
+// plan refused) when the line's ports or peer are not ones.
+bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
+    if (serial.ComPort < 1 || serial.ComPort > 4) {
+        char port[32];
+        std::snprintf(port, sizeof(port), "COM%d", serial.ComPort);
+        Refuse(plan, port, " is not a serial port in DOSBox: the COM port must be 1 to 4.");
+        return false;
+    }
+    long listenPort = ParsePort(serial.ListenPort);
+    std::string_view peerHost;
+    long peerPort = listenPort;
+    bool cableConnects = serial.Mode == DosSerialMode::Cable && !serial.Peer.empty();
+    if (cableConnects) {
+        std::size_t colon = serial.Peer.rfind(':');
+        peerHost = serial.Peer.substr(0, colon);
+        if (colon != std::string_view::npos) peerPort = ParsePort(serial.Peer.substr(colon + 1));
+        if (!IsHostName(peerHost) || peerPort < 0) {
+            Refuse(plan, "The serial cable's other end is not host:port: ", serial.Peer);
+            return false;
+        }
+    } else if (serial.Mode != DosSerialMode::DialModem && listenPort < 0) {
+        Refuse(plan, "The serial line's TCP port is not a number 1 to 65535: ", serial.ListenPort);
+        return false;
+    }
+
+    TextBuffer layer = MakeBuffer(plan.Layer, sizeof(plan.Layer));
+    Append(layer, "[serial]\nserial");
+    AppendNumber(layer, serial.ComPort);
+    switch (serial.Mode) {
+    case DosSerialMode::AnswerModem:
+        Append(layer, "=modem listenport:");
+        AppendNumber(layer, listenPort);
+        break;
+    case DosSerialMode::DialModem:
+        // Port 0: the dialling modem takes no calls (DOSBox would listen on 23).
+        Append(layer, "=modem listenport:0");
+        break;
+    case DosSerialMode::Cable:
+        Append(layer, "=nullmodem");
+        if (cableConnects) {
+            Append(layer, " server:");
+            Append(layer, peerHost);
+        }
+        Append(layer, " port:");
+        AppendNumber(layer, peerPort);
+        break;
+    }
+    Append(layer, "\n");
+    return true;
+}
+
+// The last line of DOSBox's log that holds something, control characters shown as
+// "?", into out.
+void LastLogLine(const char* logPath, TextBuffer& out) {
+    int descriptor = ::open(logPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) return;
+    char tail[2048];
+    off_t size = ::lseek(descriptor, 0, SEEK_END);
+    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
+    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
+    ::close(descriptor);
+    if (got <= 0) return;
+    std::size_t end = static_cast<std::size_t>(got);
+    while (end > 0 && (tail[end - 1] == '\n' || tail[end - 1] == '\r' || tail[end - 1] == ' ')) --end;
+    std::size_t start = end;
+    while (start > 0 && tail[start - 1] != '\n') --start;
+    for (std::size_t i = start; i < end; ++i) {
+        char c = tail[i];
+        Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+    }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+
+// Removes the run's directory and everything in it; the link C is removed itself,
+// never followed.
+void RemoveTempDir(const char* dir) { ::nftw(dir, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS); }
+
+// Removes all but the log: after a failed run the report names it.
+void RemoveAllButLog(const char* dir) {
+    char path[PathCapacity];
+    for (const char* name : {"/C", "/serial.conf", "/D"}) {
+        std::snprintf(path, sizeof(path), "%s%s", dir, name);
+        ::nftw(path, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+// Writes a new file in the private directory; 0 or errno.
+int WriteNewFile(const char* path, std::string_view bytes) {
+    int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(descriptor);
+            return error;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(descriptor) == 0 ? 0 : errno;
+}
+
+// The private directory of a run, under TMPDIR when its path holds only characters
+// that DOSBox's mount line takes as they are, else under /tmp.
+bool MakeTempDir(char (&dir)[PathCapacity]) {
+    const char* base = std::getenv("TMPDIR");
+    bool usable = base != nullptr && base[0] == '/' && std::strlen(base) < 512;
+    for (const char* c = base; usable && *c; ++c) {
+        usable = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                 std::strchr("/._-+", *c) != nullptr;
+    }
+    std::snprintf(dir, sizeof(dir), "%s/hangar-dosbox-XXXXXX", usable ? base : "/tmp");
+    return ::mkdtemp(dir) != nullptr;
+}
+
+void SetReport(bool refused, std::string_view first, std::string_view second = {}) {
+    State.Report.Refused = refused;
+    State.Report.LineCount = 0;
+    for (std::string_view line : {first, second}) {
+        if (line.empty()) continue;
+        TextBuffer out = MakeBuffer(State.Report.Lines[State.Report.LineCount++], 80);
+        Append(out, line);
+    }
+}
+
+}  // namespace
+
+const RunReport& LastRunReport() { return State.Report; }
+
+void ClearRunReport() { State.Report = RunReport{}; }
+
+std::string_view EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+bool IsDosProgram(const char* path, std::string_view name) {
+    bool exe = EndsWithIgnoringCase(name, ".EXE");
+    bool com = EndsWithIgnoringCase(name, ".COM");
+    if (!exe && !com) return false;
+    int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    unsigned char head[4] = {0, 0, 0, 0};
+    ssize_t got = ::read(descriptor, head, sizeof(head));
+    ::close(descriptor);
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (exe) return got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
+    bool elf = got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
+    bool script = got >= 2 && head[0] == '#' && head[1] == '!';
+    return !elf && !script;
+}
+
+bool FindDosEmulator(char* path, std::size_t capacity) {
+    auto executable = [](const char* candidate) {
+        struct stat info;
+        return ::stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate, X_OK) == 0;
+    };
+    std::string_view given = EnvironmentText("HANGAR_DOSBOX");
+    if (!given.empty()) {
+        if (given.size() + 1 > capacity) return false;
+        std::memcpy(path, given.data(), given.size());
+        path[given.size()] = '\0';
+        return executable(path);
+    }
+    // The one PATH search of the project, for the emulator only. Empty entries
+    // (the current directory) are skipped: the game's directory never supplies it.
+    std::string_view search = EnvironmentText("PATH");
+    while (!search.empty()) {
+        std::size_t colon = search.find(':');
+        std::string_view dir = search.substr(0, colon);
+        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
+        if (dir.empty() || dir.size() + 8 > capacity) continue;
+        std::memcpy(path, dir.data(), dir.size());
+        std::memcpy(path + dir.size(), "/dosbox", 8);
+        if (executable(path)) return true;
+    }
+    return false;
+}
+
+void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
+    plan.Refusal = 0;
+    plan.Report[0] = '\0';
+    plan.ArgumentCount = 0;
+    plan.Arguments[0] = nullptr;
+    plan.Text[0] = '\0';
+    plan.Layer[0] = '\0';
+    plan.Batch[0] = '\0';
+
+    std::string_view tail = request.Tail.substr(0, request.Tail.size() < TailLimit ? request.Tail.size() : TailLimit);
+    for (char c : tail) {
+        if (c == '<' || c == '>' || c == '|') {
+            Refuse(plan, "Not run: the command line holds <, > or |, which DOSBox takes as redirection.");
+            return;
+        }
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            Refuse(plan, "Not run: the command line holds a control character, which DOSBox drops.");
+            return;
+        }
+    }
+    char dosPath[PathCapacity];
+    TextBuffer program = MakeBuffer(dosPath, sizeof(dosPath));
+    if (!DosPathOf(request.Program, program) || program.Length + 1 >= program.Capacity) {
+        plan.Refusal = ENOENT;  // no DOS name can reach this file on C:
+        return;
+    }
+    if (request.Serial != nullptr && !WriteSerialLayer(*request.Serial, plan)) return;
+
+    // RUN.BAT: "%" is doubled, as a batch file reads "%%" as one "%". The program
+    // follows its name after one blank when the tail does not start with one (DOSBox
+    // puts that blank in front in any case).
+    TextBuffer batch = MakeBuffer(plan.Batch, sizeof(plan.Batch));
+    Append(batch, "@ECHO OFF\r\nECHO STARTED>D:\\STARTED\r\nC:\r\n");
+    Append(batch, std::string_view(dosPath, program.Length));
+    if (!tail.empty() && tail[0] != ' ') Append(batch, " ");
+    for (char c : tail) Append(batch, c == '%' ? std::string_view("%%") : std::string_view(&c, 1));
+    Append(batch, "\r\n");
+
+    TextBuffer text = MakeBuffer(plan.Text, sizeof(plan.Text));
+    AddArgument(plan, text, {request.Emulator});
+    if (request.UserConfig.empty()) {
+        AddArgument(plan, text, {"-userconf"});
+    } else {
+        AddArgument(plan, text, {"-conf"});
+        AddArgument(plan, text, {request.UserConfig});
+    }
+    if (plan.Layer[0] != '\0') {
+        AddArgument(plan, text, {"-conf"});
+        AddArgument(plan, text, {request.TempDir, "/serial.conf"});
+    }
+    AddArgument(plan, text, {"-noautoexec"});
+    AddArgument(plan, text, {"-c"});
+    AddArgument(plan, text, {"MOUNT C ", request.TempDir, "/C"});
+    AddArgument(plan, text, {"-c"});
+    AddArgument(plan, text, {"MOUNT D ", request.TempDir, "/D"});
+    AddArgument(plan, text, {"-c"});
+    AddArgument(plan, text, {"CALL D:\\RUN.BAT"});
+    AddArgument(plan, text, {"-c"});
+    AddArgument(plan, text, {"EXIT"});
+}
+
+int RunDosProgram(std::string_view name, std::string_view tail, const DosSerialLine* serial) {
+    DosRunPlan& plan = State.Plan;
+    char emulator[PathCapacity];
+    bool found = FindDosEmulator(emulator, sizeof(emulator));
+    char dir[PathCapacity];
+    dir[0] = '\0';
+
+    // The configuration DOSBox would read by default: dosbox.conf in the current
+    // directory where there is one, else the user's own.
+    struct stat info;
+    bool localConfig = ::stat("dosbox.conf", &info) == 0 && S_ISREG(info.st_mode);
+    DosRunRequest request{found ? emulator : "dosbox", "/tmp/hangar-dosbox-XXXXXX",
+                          localConfig ? "dosbox.conf" : "", name, tail, serial};
+    PlanDosRun(request, plan);
+    if (plan.Refusal != 0) {
+        if (plan.Report[0] != '\0') SetReport(true, plan.Report);
+        return plan.Refusal;
+    }
+    if (!found) {
+        SetReport(false, "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
+        return ENOEXEC;
+    }
+    if (!MakeTempDir(dir)) return errno;
+    request.TempDir = dir;
+    PlanDosRun(request, plan);
+
+    char cwd[PathCapacity];
+    char path[PathCapacity];
+    char log[PathCapacity];
+    int error = ::getcwd(cwd, sizeof(cwd)) != nullptr ? 0 : errno;
+    std::snprintf(path, sizeof(path), "%s/C", dir);
+    if (error == 0 && ::symlink(cwd, path) != 0) error = errno;
+    std::snprintf(path, sizeof(path), "%s/D", dir);
+    if (error == 0 && ::mkdir(path, 0700) != 0) error = errno;
+    std::snprintf(path, sizeof(path), "%s/D/RUN.BAT", dir);
+    if (error == 0) error = WriteNewFile(path, plan.Batch);
+    std::snprintf(path, sizeof(path), "%s/serial.conf", dir);
+    if (error == 0 && plan.Layer[0] != '\0') error = WriteNewFile(path, plan.Layer);
+    std::snprintf(log, sizeof(log), "%s/dosbox.log", dir);
+    int logDescriptor = -1;
+    if (error == 0) {
+        logDescriptor = ::open(log, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (logDescriptor < 0) error = errno;
+    }
+    if (error != 0) {
+        if (logDescriptor >= 0) ::close(logDescriptor);
+        RemoveTempDir(dir);
+        return error;
+    }
+
+    int status = 0;
+    error = RunChild(emulator, plan.Arguments, logDescriptor, &status);
+    ::close(logDescriptor);
+    if (error != 0) {
+        SetReport(false, "DOSBox could not be started: ", emulator);
+        RemoveTempDir(dir);
+        return error;
+    }
+    // DOSBox ends with 0 even when it could not come up; the mark that RUN.BAT
+    // writes before the program tells whether the session got that far.
+    std::snprintf(path, sizeof(path), "%s/D/STARTED", dir);
+    bool started = ::stat(path, &info) == 0;
+    if (started && !WIFSIGNALED(status)) {
+        RemoveTempDir(dir);
+        return 0;
+    }
+    char line[80];
+    TextBuffer first = MakeBuffer(line, sizeof(line));
+    Append(first, WIFSIGNALED(status) ? "DOSBox was ended by a signal: " : "DOSBox: ");
+    LastLogLine(log, first);
+    char where[80];
+    TextBuffer second = MakeBuffer(where, sizeof(where));
+    Append(second, "DOSBox's log: ");
+    Append(second, log);
+    SetReport(false, line, where);
+    RemoveAllButLog(dir);
+    return ENOEXEC;
+}
+
+}  // namespace platform

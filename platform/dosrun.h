@@ -1,0 +1,88 @@
+// DOS programs: the serial driver and the game it starts are DOS programs. Here they
+// run in DOSBox, whose serial ports carry a two-player link over TCP, either as a soft
+// modem or as a virtual null-modem cable. RunProgram (programrun.h) hands a DOS
+// program to this part.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// What stands behind the DOS session's serial port.
+enum class DosSerialMode : std::uint8_t {
+    AnswerModem,  // a soft modem that rings when a call comes in on ListenPort
+    DialModem,    // a soft modem that dials the "host:port" the program gives it
+    Cable,        // a null-modem cable: to Peer where given, else listening on ListenPort
+};
+
+// The serial port of a DOS run: COMn of the session and what is behind it.
+struct DosSerialLine {
+    int ComPort;                  // 1..4; any other number refuses the run
+    DosSerialMode Mode;
+    std::string_view ListenPort;  // decimal TCP port 1..65535 an answering modem or a listening cable takes
+    std::string_view Peer;        // a cable's other end, "host:port" or "host" (port: ListenPort); empty: listen
+};
+
+// The explanation of the last run that did not happen (empty after a run that did):
+// a refused run (Refused: nothing was started, for a reason the lines give) or a
+// DOS program that could not be brought up in DOSBox. Lines are at most 79 characters.
+struct RunReport {
+    bool Refused;
+    int LineCount;  // 0..2
+    char Lines[2][80];
+};
+const RunReport& LastRunReport();
+
+// True when the file at path, given by the name, is a DOS program: a name ending in
+// .EXE (case ignored) whose file starts with "MZ" or "ZM", or a name ending in .COM
+// whose file is not a native program (an ELF image or a "#!" script).
+bool IsDosProgram(const char* path, std::string_view name);
+
+// ---- How a DOS run is set up (exposed for tests) ----------------------------------
+
+// The inputs of a DOS run.
+struct DosRunRequest {
+    std::string_view Emulator;    // DOSBox's path
+    std::string_view TempDir;     // the run's private temporary directory (absolute)
+    std::string_view UserConfig;  // empty: DOSBox's user configuration; else the file to read first
+    std::string_view Program;     // the DOS program's name, relative to the current directory
+    std::string_view Tail;        // the command tail (cut to 126 characters here)
+    const DosSerialLine* Serial;  // nullptr: the serial ports stay as the user's configuration has them
+};
+
+constexpr int DosRunMaxArguments = 16;
+
+// DOSBox's command line, the configuration layer and the batch file of a run, or
+// the refusal of the run. The arguments point into Text, so a plan is never copied.
+//
+// The session: the user's configuration, then the layer (serial.conf in TempDir)
+// that sets the one serial port; the [autoexec] sections are skipped; C: is the
+// current directory (through the link TempDir/C), D: is TempDir/D, where RUN.BAT
+// marks that the session has come up (D:\STARTED), makes C: current and runs the
+// program with the tail; DOSBox ends when the program ends. The tail reaches the
+// program through the batch file, so no character of it is read by DOSBox's own
+// command line; DOSBox's shell removes blanks at the end of every command line.
+struct DosRunPlan {
+    int Refusal;                                  // 0, or the code of a refused run (Report says why)
+    char Report[80];
+    int ArgumentCount;
+    char* Arguments[DosRunMaxArguments + 1];      // DOSBox's argv, ended by nullptr
+    char Text[4096];
+    char Layer[256];                              // serial.conf; empty when Serial is nullptr
+    char Batch[512];                              // RUN.BAT, lines ended by CR LF
+};
+// Fills plan from request. A tail holding <, > or | (DOSBox's shell would take them
+// as a redirection) or a control character (it would drop it or end the line there),
+// a COM port outside 1..4, a TCP port or peer that is not one, or a program name that
+// DOSBox cannot name in its C: drive refuse the run.
+void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan);
+
+// The emulator: HANGAR_DOSBOX (a path) where set, else "dosbox" found on PATH.
+// Fills path and returns true when it names an executable file.
+bool FindDosEmulator(char* path, std::size_t capacity);
+
+// An environment variable's value; empty when it is not set.
+std::string_view EnvironmentText(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+// Two QUOMELs on one machine link their DOS drivers through DOSBox: each runs in its
+// own tmux pane and scratch directory, both press R, and the drivers (the nasm-built
+// test driver as SERSETUP.EXE) exchange their command tails over the COM ports, once
+// as soft modems (one answers, one dials "127.0.0.1:P") and once as a null-modem
+// cable (one listens, the other connects to QUOMEL_PEER). DOSBox runs headless.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "setupmgr/quomel_fixture.h"
+
+namespace {
+
+// The test driver, assembled from tools/serialdriver.asm when the tests build.
+std::string DriverPath() { return std::string(HANGAR_BINARY_DIR) + "/dos/SERSETUP.EXE"; }
+
+// A TCP port no one uses at the moment: the system picks it for a socket bound to 0.
+int FreePort() {
+    int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (descriptor < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(descriptor);
+    return port;
+}
+
+// True when some socket listens on the TCP port (from /proc/net/tcp and tcp6, so
+// that looking does not take the connection the other side is waiting for).
+bool Listening(int port) {
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            char local[128];
+            char remote[128];
+            unsigned state = 0;
+            int slot = 0;
+            if (std::sscanf(line.c_str(), "%d: %127s %127s %x", &slot, local, remote, &state) != 4) continue;
+            std::string text = local;
+            std::size_t colon = text.rfind(':');
+            if (colon != std::string::npos && state == 0x0A &&
+                std::stoi(text.substr(colon + 1), nullptr, 16) == port) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Sets a counted text of the first record of a store.
+void PutText(std::string& record, std::size_t offset, const std::string& text) {
+    record[offset] = static_cast<char>(text.size());
+    record.replace(offset + 1, text.size(), text);
+}
+
+// One player: a scratch directory with QUOMEL.CFG and the driver, and QUOMEL in a pane.
+struct Player {
+    e2e::ScratchDir Dir;
+    e2e::ScratchDir Home;  // HOME, where DOSBox keeps (and first writes) its user configuration
+    e2e::Session Session;
+    std::string Received() const {
+        std::string bytes;
+        if (!e2e::ReadFile(Dir.Path + "/RECEIVED.TXT", bytes)) return "(no RECEIVED.TXT)";
+        return bytes;
+    }
+};
+
+// The store: slot 1 is the active setup at the start.
+::testing::AssertionResult Prepare(Player& player, int comPort, int connection, const std::string& dialNumber,
+                                   const std::string& extraArgs) {
+    std::string record = quomeltest::DefaultRecordBytes();
+    record[36] = static_cast<char>(comPort);
+    record[38] = static_cast<char>(connection);
+    PutText(record, 39, dialNumber);
+    PutText(record, 78, extraArgs);
+    std::string store;
+    for (int slot = 0; slot < 20; ++slot) store += record;
+    if (!e2e::WriteFile(player.Dir.Path + "/QUOMEL.CFG", store)) return ::testing::AssertionFailure() << "store";
+    std::string driver;
+    if (!e2e::ReadFile(DriverPath(), driver) || driver.compare(0, 2, "MZ") != 0) {
+        return ::testing::AssertionFailure() << "no test driver at " << DriverPath()
+                                             << " (nasm assembles it from tools/serialdriver.asm)";
+    }
+    if (!e2e::WriteFile(player.Dir.Path + "/SERSETUP.EXE", driver)) return ::testing::AssertionFailure() << "driver";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StartAndRun(Player& player, std::vector<std::pair<std::string, std::string>> environment) {
+    e2e::SessionOptions options;
+    options.Directory = player.Dir.Path;
+    options.Program = e2e::ProgramPath("QUOMEL");
+    options.Environment = std::move(environment);
+    options.Environment.push_back({"SDL_VIDEODRIVER", "dummy"});
+    options.Environment.push_back({"SDL_AUDIODRIVER", "dummy"});
+    options.Environment.push_back({"HOME", player.Home.Path});
+    if (auto started = e2e::StartSession(player.Session, options); !started) return started;
+    if (auto menu = e2e::WaitForText(player.Session, "Choose: 1"); !menu) return menu;
+    if (auto sent = e2e::SendText(player.Session, "r"); !sent) return sent;
+    return e2e::WaitForText(player.Session, "Running Serial DOOM....");
+}
+
+::testing::AssertionResult WaitForListener(int port) {
+    for (int i = 0; i < 800; ++i) {  // 20 seconds
+        if (Listening(port)) return ::testing::AssertionSuccess();
+        usleep(25000);
+    }
+    return ::testing::AssertionFailure() << "nothing listens on port " << port;
+}
+
+// Both players back at their menus (the drivers give up after 30 seconds at most),
+// then both quit with the terminal as it was.
+void ExpectBothBack(Player& first, Player& second) {
+    constexpr int BackWithinMs = 45000;
+    EXPECT_TRUE(e2e::WaitForText(first.Session, "Choose: 1", BackWithinMs));
+    EXPECT_TRUE(e2e::WaitForText(second.Session, "Choose: 1", BackWithinMs));
+    for (Player* player : {&first, &second}) {
+        ASSERT_TRUE(e2e::SendText(player->Session, "q"));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(player->Session, status));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(e2e::SttyUnchanged(player->Session));
+    }
+}
+
+class DosboxLinkE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Port = FreePort();
+        ASSERT_NE(Port, 0) << "no free TCP port";
+    }
+    int Port = 0;
+    Player Answering;
+    Player Calling;
+};
+
+TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
+    const std::string port = std::to_string(Port);
+    ASSERT_TRUE(Prepare(Answering, 1, 1, "", ""));                                  // AnswerCall on COM1
+    ASSERT_TRUE(Prepare(Calling, 2, 2, "127.0.0.1:" + port, "-file MAPS.WAD"));     // DialOut on COM2
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
+    ASSERT_TRUE(WaitForListener(Port));
+    ASSERT_TRUE(StartAndRun(Calling, {}));
+
+    ExpectBothBack(Answering, Calling);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("linked run as soft modems: %.2f s\n", seconds);
+    EXPECT_EQ(Answering.Received(), " -com2 -skill 3 -config DEFAULT.CFG -dial 127.0.0.1:" + port +
+                                        " -episode 1 -file MAPS.WAD");
+    // The blank that an empty ExtraArgs leaves at the end does not pass DOSBox's shell.
+    EXPECT_EQ(Calling.Received(), " -com1 -skill 3 -config DEFAULT.CFG -answer -episode 1");
+}
+
+TEST_F(DosboxLinkE2E, NullModemCableToThePeer) {
+    const std::string port = std::to_string(Port);
+    // Characters a batch file or DOSBox's command line would read specially pass as they are.
+    ASSERT_TRUE(Prepare(Answering, 3, 0, "", "-file %TEMP%.WAD \"A B\" 'q' 100%"));  // NullModem on COM3
+    ASSERT_TRUE(Prepare(Calling, 4, 3, "", "-nomonsters  x"));                       // AlreadyConnected on COM4
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
+    ASSERT_TRUE(WaitForListener(Port));
+    ASSERT_TRUE(StartAndRun(Calling, {{"QUOMEL_PEER", "127.0.0.1:" + port}}));
+
+    ExpectBothBack(Answering, Calling);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("linked run as a cable: %.2f s\n", seconds);
+    EXPECT_EQ(Answering.Received(), " -com4 -skill 3 -config DEFAULT.CFG -episode 1 -nomonsters  x");
+    EXPECT_EQ(Calling.Received(), " -com3 -skill 3 -config DEFAULT.CFG -episode 1 -file %TEMP%.WAD \"A B\" 'q' 100%");
+}
+
+}  // namespace
