@@ -1,7 +1,7 @@
 // The WAD list on the in-memory screen: frame, list lines and their colours, the
 // page prompts and the end marker, and the rule that makes a typed number a choice.
-#include <string>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "console.h"
