@@ -119,12 +119,19 @@ struct Player {
     return e2e::WaitForText(player.Session, "Running Serial DOOM....");
 }
 
-::testing::AssertionResult WaitForListener(int port) {
-    for (int i = 0; i < 800; ++i) {  // 20 seconds
-        if (Listening(port)) return ::testing::AssertionSuccess();
-        usleep(25000);
+// Waits until the player's DOSBox listens on the port; its messages (it has
+// printed a dozen lines by then) must be in its log, not on the run screen.
+::testing::AssertionResult WaitForListener(Player& player, int port) {
+    for (int i = 0; i < 800 && !Listening(port); ++i) usleep(25000);  // 20 seconds
+    if (!Listening(port)) return ::testing::AssertionFailure() << "nothing listens on port " << port;
+    e2e::TermScreen screen;
+    if (auto captured = e2e::Capture(player.Session, screen); !captured) return captured;
+    for (int row = 1; row <= 25; ++row) {
+        const std::string text = e2e::RowText(screen, row);
+        const bool expected = (row == 2 && text == "Running Serial DOOM....") || text.empty();
+        if (!expected) return ::testing::AssertionFailure() << "on the run screen:\n" << e2e::ScreenText(screen);
     }
-    return ::testing::AssertionFailure() << "nothing listens on port " << port;
+    return ::testing::AssertionSuccess();
 }
 
 // Both players back at their menus (the drivers give up after 30 seconds at most),
@@ -159,7 +166,7 @@ TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
     ASSERT_TRUE(Prepare(Calling, 2, 2, "127.0.0.1:" + port, "-file MAPS.WAD"));     // DialOut on COM2
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
-    ASSERT_TRUE(WaitForListener(Port));
+    ASSERT_TRUE(WaitForListener(Answering, Port));
     ASSERT_TRUE(StartAndRun(Calling, {}));
 
     ExpectBothBack(Answering, Calling);
@@ -178,7 +185,7 @@ TEST_F(DosboxLinkE2E, NullModemCableToThePeer) {
     ASSERT_TRUE(Prepare(Calling, 4, 3, "", "-nomonsters  x"));                       // AlreadyConnected on COM4
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
-    ASSERT_TRUE(WaitForListener(Port));
+    ASSERT_TRUE(WaitForListener(Answering, Port));
     ASSERT_TRUE(StartAndRun(Calling, {{"QUOMEL_PEER", "127.0.0.1:" + port}}));
 
     ExpectBothBack(Answering, Calling);
