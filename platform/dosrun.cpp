@@ -10,6 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -96,23 +98,32 @@ bool IsDosNameCharacter(unsigned char c) {
     return std::strchr("_-~!#$&()@^{}'", c) != nullptr && c != '\0';
 }
 
-// The program's name as a path on C:, "C:\NAME.EXE" or "C:\DIR\NAME.EXE"; false
-// when DOSBox cannot name it there (an absolute name, "." or ".." parts, a character
-// outside DOS names).
-bool DosPathOf(std::string_view name, TextBuffer& out) {
-    Append(out, "C:\\");
-    std::size_t partStart = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && name[i] != '/') continue;
-        std::string_view part = name.substr(partStart, i - partStart);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char c : part) {
-            if (c != '.' && !IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
-        }
-        Append(out, part);
-        if (i < name.size()) Append(out, "\\");
-        partStart = i + 1;
+// True for a DOS file name: up to 8 characters, then optionally "." and up to 3.
+// DOSBox cuts a longer name to 8.3 and then finds no such file, as DOS did.
+bool IsDosFileName(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+    if (extension.find('.') != std::string_view::npos) return false;
+    for (char c : base) {
+        if (!IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
     }
+    for (char c : extension) {
+        if (!IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// The program's path in the session: "C:\NAME.EXE" for a name in the current
+// directory, "E:\NAME.EXE" for one with a directory part (E: is that directory).
+// False when DOSBox cannot name the file.
+bool DosPathOf(std::string_view name, TextBuffer& out) {
+    std::size_t slash = name.rfind('/');
+    std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (!IsDosFileName(file)) return false;
+    Append(out, slash == std::string_view::npos ? "C:\\" : "E:\\");
+    Append(out, file);
     return true;
 }
 
@@ -222,7 +233,7 @@ void RemoveTempDir(const char* dir) { ::nftw(dir, RemoveEntry, 8, FTW_DEPTH | FT
 // Removes all but the log: after a failed run the report names it.
 void RemoveAllButLog(const char* dir) {
     char path[PathCapacity];
-    for (const char* name : {"/C", "/serial.conf", "/D"}) {
+    for (const char* name : {"/C", "/E", "/serial.conf", "/D"}) {
         std::snprintf(path, sizeof(path), "%s%s", dir, name);
         ::nftw(path, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     }
@@ -347,7 +358,7 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
     char dosPath[PathCapacity];
     TextBuffer program = MakeBuffer(dosPath, sizeof(dosPath));
     if (!DosPathOf(request.Program, program) || program.Length + 1 >= program.Capacity) {
-        plan.Refusal = ENOENT;  // no DOS name can reach this file on C:
+        plan.Refusal = ENOENT;  // no DOS name reaches this file
         return;
     }
     if (request.Serial != nullptr && !WriteSerialLayer(*request.Serial, plan)) return;
@@ -379,13 +390,18 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
     AddArgument(plan, text, {"MOUNT C ", request.TempDir, "/C"});
     AddArgument(plan, text, {"-c"});
     AddArgument(plan, text, {"MOUNT D ", request.TempDir, "/D"});
+    if (request.Program.find('/') != std::string_view::npos) {
+        AddArgument(plan, text, {"-c"});
+        AddArgument(plan, text, {"MOUNT E ", request.TempDir, "/E"});
+    }
     AddArgument(plan, text, {"-c"});
     AddArgument(plan, text, {"CALL D:\\RUN.BAT"});
     AddArgument(plan, text, {"-c"});
     AddArgument(plan, text, {"EXIT"});
 }
 
-int RunDosProgram(std::string_view name, std::string_view tail, const DosSerialLine* serial) {
+int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
+                  const DosSerialLine* serial) {
     DosRunPlan& plan = State.Plan;
     char emulator[PathCapacity];
     bool found = FindDosEmulator(emulator, sizeof(emulator));
@@ -419,6 +435,16 @@ int RunDosProgram(std::string_view name, std::string_view tail, const DosSerialL
     if (error == 0 && ::symlink(cwd, path) != 0) error = errno;
     std::snprintf(path, sizeof(path), "%s/D", dir);
     if (error == 0 && ::mkdir(path, 0700) != 0) error = errno;
+    if (error == 0 && name.find('/') != std::string_view::npos) {
+        // E: is the directory the program lies in.
+        char programDir[PathCapacity];
+        char realDir[PATH_MAX];
+        std::snprintf(programDir, sizeof(programDir), "%s", programPath);
+        *std::strrchr(programDir, '/') = '\0';
+        std::snprintf(path, sizeof(path), "%s/E", dir);
+        if (::realpath(programDir[0] != '\0' ? programDir : "/", realDir) == nullptr || ::symlink(realDir, path) != 0)
+            error = errno;
+    }
     std::snprintf(path, sizeof(path), "%s/D/RUN.BAT", dir);
     if (error == 0) error = WriteNewFile(path, plan.Batch);
     std::snprintf(path, sizeof(path), "%s/serial.conf", dir);

@@ -46,7 +46,7 @@ struct DosRunRequest {
     std::string_view Emulator;    // DOSBox's path
     std::string_view TempDir;     // the run's private temporary directory (absolute)
     std::string_view UserConfig;  // empty: DOSBox's user configuration; else the file to read first
-    std::string_view Program;     // the DOS program's name, relative to the current directory
+    std::string_view Program;     // the DOS program's name as given (a name with "/": the session's E:)
     std::string_view Tail;        // the command tail (cut to 126 characters here)
     const DosSerialLine* Serial;  // nullptr: the serial ports stay as the user's configuration has them
 };
@@ -60,7 +60,8 @@ constexpr int DosRunMaxArguments = 16;
 // that sets the one serial port; the [autoexec] sections are skipped; C: is the
 // current directory (through the link TempDir/C), D: is TempDir/D, where RUN.BAT
 // marks that the session has come up (D:\STARTED), makes C: current and runs the
-// program with the tail; DOSBox ends when the program ends. The tail reaches the
+// program with the tail; DOSBox ends when the program ends. A program named with a
+// directory part runs from E:, its directory (the link TempDir/E). The tail reaches the
 // program through the batch file, so no character of it is read by DOSBox's own
 // command line; DOSBox's shell removes blanks at the end of every command line.
 struct DosRunPlan {
@@ -74,8 +75,8 @@ struct DosRunPlan {
 };
 // Fills plan from request. A tail holding <, > or | (DOSBox's shell would take them
 // as a redirection) or a control character (it would drop it or end the line there),
-// a COM port outside 1..4, a TCP port or peer that is not one, or a program name that
-// DOSBox cannot name in its C: drive refuse the run.
+// a COM port outside 1..4, or a TCP port or peer that is not one refuse the run; a
+// program whose file name is no DOS name (8.3 characters) is not found (ENOENT).
 void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan);
 
 // The emulator: HANGAR_DOSBOX (a path) where set, else "dosbox" found on PATH.

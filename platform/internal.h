@@ -100,11 +100,12 @@ int RunChild(const char* path, char* const argv[], int outputDescriptor, int* wa
 
 // ---- DOS programs in DOSBox (dosrun.cpp) ------------------------------------------
 
-// Runs the DOS program name (a file in or below the current directory) in DOSBox
-// with the tail and the serial line (nullptr: the user's serial settings); gives
-// 0 when it ran, else the code of a refused or failed run, with LastRunReport set.
+// Runs the DOS program name (found at programPath) in DOSBox with the tail and the
+// serial line (nullptr: the user's serial settings); gives 0 when it ran, else the
+// code of a refused or failed run, with LastRunReport set.
 struct DosSerialLine;
-int RunDosProgram(std::string_view name, std::string_view tail, const DosSerialLine* serial);
+int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
+                  const DosSerialLine* serial);
 // Empties LastRunReport (at the start of every program run).
 void ClearRunReport();
 

@@ -154,7 +154,7 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
         path[1] = '/';
     }
     // A DOS program runs in DOSBox; everything else runs here or not at all.
-    if (IsDosProgram(path, name)) return RunDosProgram(name, commandTail, serial);
+    if (IsDosProgram(path, name)) return RunDosProgram(path, name, commandTail, serial);
     if (int refused = CheckProgramFile(path)) return refused;
 
     // argv: the name as given, then the tail's first 126 characters split at blanks.

@@ -4,6 +4,7 @@
 // as soft modems (one answers, one dials "127.0.0.1:P") and once as a null-modem
 // cable (one listens, the other connects to QUOMEL_PEER). DOSBox runs headless.
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,21 +88,24 @@ struct Player {
 
 // The store: slot 1 is the active setup at the start.
 ::testing::AssertionResult Prepare(Player& player, int comPort, int connection, const std::string& dialNumber,
-                                   const std::string& extraArgs) {
+                                   const std::string& extraArgs, const std::string& driver = "SERSETUP.EXE") {
     std::string record = quomeltest::DefaultRecordBytes();
     record[36] = static_cast<char>(comPort);
     record[38] = static_cast<char>(connection);
     PutText(record, 39, dialNumber);
     PutText(record, 78, extraArgs);
+    PutText(record, 129, driver);
     std::string store;
     for (int slot = 0; slot < 20; ++slot) store += record;
     if (!e2e::WriteFile(player.Dir.Path + "/QUOMEL.CFG", store)) return ::testing::AssertionFailure() << "store";
-    std::string driver;
-    if (!e2e::ReadFile(DriverPath(), driver) || driver.compare(0, 2, "MZ") != 0) {
+    std::string program;
+    if (!e2e::ReadFile(DriverPath(), program) || program.compare(0, 2, "MZ") != 0) {
         return ::testing::AssertionFailure() << "no test driver at " << DriverPath()
                                              << " (nasm assembles it from tools/serialdriver.asm)";
     }
-    if (!e2e::WriteFile(player.Dir.Path + "/SERSETUP.EXE", driver)) return ::testing::AssertionFailure() << "driver";
+    const std::size_t slash = driver.rfind('/');
+    if (slash != std::string::npos) ::mkdir((player.Dir.Path + "/" + driver.substr(0, slash)).c_str(), 0755);
+    if (!e2e::WriteFile(player.Dir.Path + "/" + driver, program)) return ::testing::AssertionFailure() << "driver";
     return ::testing::AssertionSuccess();
 }
 
@@ -182,7 +186,8 @@ TEST_F(DosboxLinkE2E, NullModemCableToThePeer) {
     const std::string port = std::to_string(Port);
     // Characters a batch file or DOSBox's command line would read specially pass as they are.
     ASSERT_TRUE(Prepare(Answering, 3, 0, "", "-file %TEMP%.WAD \"A B\" 'q' 100%"));  // NullModem on COM3
-    ASSERT_TRUE(Prepare(Calling, 4, 3, "", "-nomonsters  x"));                       // AlreadyConnected on COM4
+    // AlreadyConnected on COM4, the driver in a directory below (DOSBox's E:).
+    ASSERT_TRUE(Prepare(Calling, 4, 3, "", "-nomonsters  x", "drv/SER.EXE"));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
     ASSERT_TRUE(WaitForListener(Answering, Port));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,7 @@ protected:
               "cp \"$dir/serial.conf\" LAYER.TXT\n"
               "cp \"$dir/D/RUN.BAT\" BATCH.TXT\n"
               "ls \"$dir/C/\" > CDRIVE.TXT\n"
+              "ls \"$dir/E/\" > EDRIVE.TXT 2>/dev/null\n"
               "echo 'DOSBox version 0.74-3'\n"
               "echo 'ALSA lib: no card' >&2\n" +
                   body,
@@ -148,6 +150,22 @@ TEST_F(DosRunTest, RunsDosboxWithTheLayerAndRemovesItsDirectory) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));                          // all removed
     EXPECT_TRUE(fs::exists("SERSETUP.EXE"));                                    // the link only
     EXPECT_EQ(platform::LastRunReport().LineCount, 0);
+}
+
+TEST_F(DosRunTest, DriverInAnotherDirectoryRunsFromDriveE) {
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    fs::create_directories("drv");
+    Write("drv/ser.exe", std::string("MZ") + std::string(62, '\0'));
+
+    EXPECT_EQ(platform::RunProgram("drv/SER.EXE", " -com3", &Cable), 0);
+
+    const std::string dir = ReadAll("TEMPDIR.TXT");
+    EXPECT_EQ(ReadAll("EDRIVE.TXT"), "ser.exe\n");
+    EXPECT_EQ(ReadAll("BATCH.TXT"), "@ECHO OFF\r\nECHO STARTED>D:\\STARTED\r\nC:\r\nE:\\SER.EXE -com3\r\n");
+    std::vector<std::string> args = Lines("ARGS.TXT");
+    EXPECT_NE(std::find(args.begin(), args.end(), "MOUNT E " + dir + "/E"), args.end());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
+    EXPECT_TRUE(fs::exists("drv/ser.exe"));
 }
 
 TEST_F(DosRunTest, DosboxThatCannotComeUpIsReportedWithItsLog) {

@@ -91,10 +91,17 @@ TEST(DosSessionTest, TheDefaultSetupsWholeSession) {
                   "@ECHO OFF\r\nECHO STARTED>D:\\STARTED\r\nC:\r\n"
                   "C:\\SERSETUP.EXE -com2 -skill 3 -config DEFAULT.CFG -answer -episode 1 \r\n");
     }
-    // A driver in a folder below is named on C:; one DOSBox cannot name there is not found.
-    platform::PlanDosRun({"/usr/bin/dosbox", dir, "", "net/SER.EXE", " -com2", &serial}, plan);
-    EXPECT_NE(std::string(plan.Batch).find("\r\nC:\\net\\SER.EXE -com2\r\n"), std::string::npos);
-    for (const char* name : {"../SERSETUP.EXE", "/opt/SERSETUP.EXE", "MY DRV.EXE", "A%B.EXE", "X\"Y.EXE"}) {
+    // A driver named with a directory part runs from E:, that directory; a file name
+    // that is no DOS name (8.3) cannot be named in DOSBox and is not found.
+    platform::PlanDosRun({"/usr/bin/dosbox", dir, "", "../drv/SER.EXE", " -com2", &serial}, plan);
+    ASSERT_EQ(plan.Refusal, 0);
+    std::vector<std::string> args(plan.Arguments, plan.Arguments + plan.ArgumentCount);
+    EXPECT_EQ(std::vector<std::string>(args.end() - 6, args.end()),
+              (std::vector<std::string>{"-c", "MOUNT E /tmp/hangar-dosbox-AbC123/E", "-c", "CALL D:\\RUN.BAT", "-c",
+                                        "EXIT"}));
+    EXPECT_NE(std::string(plan.Batch).find("\r\nC:\r\nE:\\SER.EXE -com2\r\n"), std::string::npos);
+    for (const char* name : {"LONGDRIVERNAME.EXE", "SERSETUP.EXEC", "A.B.EXE", "MY DRV.EXE", "A%B.EXE", "X\"Y.EXE",
+                             "dir/.EXE"}) {
         platform::PlanDosRun({"/usr/bin/dosbox", dir, "", name, " -com2", &serial}, plan);
         EXPECT_EQ(plan.Refusal, ENOENT) << name;
     }
