@@ -54,6 +54,15 @@ void ResetModel() {
     Screen.Cleared = false;
 }
 
+// The one reset of the console record and the screen model, for the real start and
+// the test start alike.
+void ResetConsole(const ConsoleSetup& setup, bool testMode) {
+    Console = ConsoleState{};
+    Console.Setup = setup;
+    Console.TestMode = testMode;
+    ResetModel();
+}
+
 // Cursor to column 1 of the next row, scrolling on the last row.
 void NextLine() {
     Screen.CursorX = 1;
@@ -110,14 +119,7 @@ void RecordStopReport(std::string_view line) {
 // ---- Program start and end ---------------------------------------------------------
 
 void StartConsole(const ConsoleSetup& setup) {
-    Console.Setup = setup;
-    Console.TestMode = false;
-    Console.BreakPending = false;
-    Console.InBreak = false;
-    Console.Exiting = false;
-    Console.Restored = false;
-    Console.StopReport[0] = '\0';
-    ResetModel();
+    ResetConsole(setup, false);
     int status = TerminalStart(setup);
     if (status != 0) {
         std::fprintf(stderr, "%s: cannot set up the terminal (error %d: %s)\n",
@@ -310,16 +312,7 @@ void DumpScreen() {
 // ---- Test support -------------------------------------------------------------------------
 
 void StartConsoleForTests(const char* programName, BreakMode mode) {
-    Console.Setup = ConsoleSetup{programName, mode, EndOfInput::Exit255, true};
-    Console.Started = false;
-    Console.TestMode = true;
-    Console.BreakPending = false;
-    Console.InBreak = false;
-    Console.Exiting = false;
-    Console.Restored = false;
-    Console.StopReport[0] = '\0';
-    Console.Catch = nullptr;
-    ResetModel();
+    ResetConsole(ConsoleSetup{programName, mode, EndOfInput::Exit255, true}, true);
     TerminalStartForTests();
     KeyboardResetForTests();
 }

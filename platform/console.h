@@ -62,9 +62,14 @@ struct ConsoleSetup {
 // Called once by a program's main before anything is shown. Records the terminal's
 // modes, installs the restore for every end (normal end, error stop, break, end of
 // input, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE,
-// and SIGINT when the break is off) and the resize repaint, and puts the keyboard
-// into raw mode when standard input is a terminal. A start that fails half-way is
-// undone, reported on standard error, and the program ends with the error code.
+// and SIGINT when the break is off; a SIGINT or SIGQUIT that the terminal raised for
+// a key is a key, never an end), the resize repaint, the stop (SIGTSTP, SIGTTIN,
+// SIGTTOU: the terminal given back, then the stop) and the continue (raw again, the
+// whole model repainted), ignores SIGXFSZ (a write past the file size limit is a
+// short write), and puts the keyboard into raw mode when standard input is a
+// terminal. A start that fails half-way is undone, reported on standard error, and
+// the program ends with the error code. Once the end has begun, no key changes the
+// exit status.
 void StartConsole(const ConsoleSetup& setup);
 
 // Ends the program: presents the model, restores the terminal (start modes, default

@@ -41,7 +41,10 @@ inline char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>
 const char* ProgramName();
 
 // Hands the terminal back in its start modes (before a child program runs) and
-// takes it back afterwards; the next present repaints in full.
+// takes it back afterwards; the next present repaints in full. In between, SIGINT
+// and SIGQUIT are ignored (a Ctrl-C typed at the child ends only the child); they
+// are ignored before the terminal leaves raw mode and handled again only once it is
+// raw again.
 void SuspendTerminal();
 void ResumeTerminal();
 // Prints the whole model (text and, beside it, colours) to standard error.

@@ -196,17 +196,9 @@ int RunChild(const char* path, char* const argv[], int outputDescriptor, int* wa
     }
 
     // The screen as it stands goes to the terminal, which then gets its start modes
-    // back for the child. While the child runs, a Ctrl-C or Ctrl-\ typed at it must
-    // not end this program as well (the child restores default handling for itself).
+    // back for the child (and keys typed at the child end only the child).
     PresentScreen();
     SuspendTerminal();
-    struct sigaction ignore {};
-    struct sigaction oldInterrupt {};
-    struct sigaction oldQuit {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &oldInterrupt);
-    ::sigaction(SIGQUIT, &ignore, &oldQuit);
 
     pid_t child = -1;
     int error = ::posix_spawn(&child, path, useActions, &attributes, argv, environ);
@@ -215,8 +207,6 @@ int RunChild(const char* path, char* const argv[], int outputDescriptor, int* wa
     int status = error == 0 ? WaitForChild(child) : 0;
     if (waitStatus != nullptr) *waitStatus = status;
 
-    ::sigaction(SIGINT, &oldInterrupt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
     ResumeTerminal();
     return error;
 }

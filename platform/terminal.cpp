@@ -1,6 +1,6 @@
 // The terminal side of the console: the presenter that mirrors the screen model
-// (only the differences), raw key input, the break and resize signals, and giving
-// the terminal back at every end, crashes included.
+// (only the differences), raw key input, the break, resize, stop and continue
+// signals, and giving the terminal back at every end, crashes included.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,8 +26,10 @@ constexpr std::uint8_t DefaultAttr = LightGrey | Black << 4;  // what the termin
 // DOS colour number -> ANSI colour number (DOS 1 is blue, ANSI 1 is red).
 constexpr std::uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE, SIGINT};
-constexpr int FatalSignalCount = sizeof(FatalSignals) / sizeof(FatalSignals[0]);
+// Every signal the terminal handles while the program runs (InstallHandlers says how).
+constexpr int HandledSignals[] = {SIGTERM, SIGHUP,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,   SIGPIPE,
+                                  SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGXFSZ};
+constexpr int HandledSignalCount = sizeof(HandledSignals) / sizeof(HandledSignals[0]);
 
 struct TerminalState {
     bool TestMode;
@@ -40,15 +42,14 @@ struct TerminalState {
     bool OutIsTerminal;
     termios StartModes;
     termios RawModes;
-    bool RawActive;      // the keyboard is in raw mode now
-    bool Suspended;
+    bool RawActive;      // the keyboard is in raw mode while the program holds the terminal
+    bool Suspended;      // handed to a child program
     bool Restored;
     bool TrueColor;
     int Columns;         // terminal size
     int Rows;
     bool OutputFailed;   // a write to the terminal failed: nothing more is sent
     bool PictureShown;   // a picture is on the alternate screen (termpicture.cpp)
-    bool PictureWinch;   // the resize handler was installed for the picture alone
 
     // What the terminal shows of the model.
     bool TookOver;       // the first clear has taken over the top-left 80 x 25
@@ -67,11 +68,10 @@ struct TerminalState {
     unsigned long BytesSent;
     bool ResizeForTests;
 
-    // Signals.
+    // Signals: what the start installed, so that one undo takes it back.
     int WakePipe[2];
-    struct sigaction OldActions[FatalSignalCount];
-    struct sigaction OldWinch;
-    struct sigaction OldFileSize;
+    struct sigaction OldActions[HandledSignalCount];
+    int ActionsInstalled;  // HandledSignals[0 .. ActionsInstalled - 1] carry our handlers
     stack_t OldAltStack;
     bool AltStackInstalled;
     bool AtExitRegistered;
@@ -79,20 +79,26 @@ struct TerminalState {
 
 TerminalState Term = {};
 
-// Set by the signal handlers, read by the program.
-volatile sig_atomic_t BreakFlag = 0;
-volatile sig_atomic_t ResizeFlag = 0;
-volatile sig_atomic_t PictureResizeFlag = 0;  // a resize the picture has not redrawn for
+// What the signal handlers share with the program. The handlers read and write only
+// this record, the descriptors and the two sets of modes, which are fixed once the
+// start has made them.
+struct SignalShared {
+    volatile sig_atomic_t Break;        // a break request (SIGINT with the break on) has come in
+    volatile sig_atomic_t Repaint;      // a resize, or a continue after a stop: repaint in full
+    volatile sig_atomic_t PictureResize;  // a resize the picture has not been drawn again for
+    volatile sig_atomic_t Picture;      // a picture is on the alternate screen
+    volatile sig_atomic_t Held;         // the program holds the terminal (not handed to a child, not given back)
+    volatile sig_atomic_t Raw;          // the keyboard is raw while the terminal is held
+    volatile sig_atomic_t RestoreDone;  // the terminal has been given back for good
+    // What a handler writes to give the terminal back: two copies, so that the one in
+    // use is never half rewritten.
+    char RestoreText[2][64];
+    volatile sig_atomic_t RestoreLength[2];
+    volatile sig_atomic_t RestoreIndex;
+    alignas(16) char AltStack[65536];   // where the crash handlers run (an overflowed stack has no room)
+};
 
-// What a signal handler writes to give the terminal back: two copies, so that the
-// one in use is never half rewritten.
-char RestoreText[2][64];
-volatile sig_atomic_t RestoreLength[2] = {0, 0};
-volatile sig_atomic_t RestoreIndex = 0;
-volatile sig_atomic_t RestoreDone = 0;
-volatile sig_atomic_t SignalRawActive = 0;
-
-alignas(16) char AltStack[65536];
+SignalShared Signals = {};
 
 // ---- Output -------------------------------------------------------------------------
 
@@ -327,10 +333,10 @@ void BuildRestoreText(SequenceText& text) {
 void UpdateSignalRestoreText() {
     SequenceText text{{}, 0};
     BuildRestoreText(text);
-    int next = 1 - RestoreIndex;
-    std::memcpy(RestoreText[next], text.Bytes, text.Length);
-    RestoreLength[next] = static_cast<sig_atomic_t>(text.Length);
-    RestoreIndex = next;
+    int next = 1 - Signals.RestoreIndex;
+    std::memcpy(Signals.RestoreText[next], text.Bytes, text.Length);
+    Signals.RestoreLength[next] = static_cast<sig_atomic_t>(text.Length);
+    Signals.RestoreIndex = next;
 }
 
 // ---- Signals --------------------------------------------------------------------------------
@@ -345,95 +351,163 @@ void WakeReader() {
 
 extern "C" void OnBreakSignal(int) {
     int saved = errno;
-    BreakFlag = 1;
+    Signals.Break = 1;
     WakeReader();
     errno = saved;
 }
 
 extern "C" void OnResizeSignal(int) {
     int saved = errno;
-    ResizeFlag = 1;
-    PictureResizeFlag = 1;
+    Signals.Repaint = 1;
+    Signals.PictureResize = 1;
     WakeReader();
     errno = saved;
 }
 
-// Gives the terminal back with async-signal-safe calls only, then dies of the signal
-// with its default action (status 128 + signal).
-extern "C" void OnFatalSignal(int signal) {
-    if (!RestoreDone) {
-        RestoreDone = 1;
-        int index = RestoreIndex;
-        const char* text = RestoreText[index];
-        ssize_t left = RestoreLength[index];
-        while (left > 0) {
-            ssize_t n = write(Term.OutFd, text, static_cast<std::size_t>(left));
-            if (n <= 0) break;
-            text += n;
-            left -= n;
-        }
-        if (SignalRawActive) tcsetattr(Term.InFd, TCSANOW, &Term.StartModes);
+// Writes the restore bytes kept ready for the handlers (async-signal-safe).
+void WriteRestoreText() {
+    int index = Signals.RestoreIndex;
+    const char* text = Signals.RestoreText[index];
+    ssize_t left = Signals.RestoreLength[index];
+    while (left > 0) {
+        ssize_t n = write(Term.OutFd, text, static_cast<std::size_t>(left));
+        if (n <= 0) break;
+        text += n;
+        left -= n;
     }
+}
+
+void SetDefaultAction(int signal) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
+}
+
+// Gives the terminal back with async-signal-safe calls only, then dies of the signal
+// with its default action (status 128 + signal).
+extern "C" void OnFatalSignal(int signal) {
+    if (!Signals.RestoreDone) {
+        Signals.RestoreDone = 1;
+        WriteRestoreText();
+        if (Signals.Held && Signals.Raw) tcsetattr(Term.InFd, TCSANOW, &Term.StartModes);
+    }
+    SetDefaultAction(signal);
     raise(signal);
 }
 
-int InstallAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
+// SIGINT with the break off, and SIGQUIT: one that the terminal raised for a key (the
+// kernel's line discipline, in a moment the keyboard was not raw: the start, a child's
+// start or end, the end) is no reason to end; one sent by a program (kill) ends the
+// program like SIGTERM.
+extern "C" void OnKeySignal(int signal, siginfo_t* info, void*) {
+#ifdef SI_KERNEL
+    if (info != nullptr && info->si_code == SI_KERNEL) return;
+#else
+    (void)info;
+#endif
+    OnFatalSignal(signal);
+}
+
+// SIGTSTP, SIGTTIN, SIGTTOU: the terminal gets back its start modes, default colours
+// and a visible cursor, then the program stops as the signal's default action would.
+// The continue (OnContinueSignal) takes the terminal back.
+extern "C" void OnStopSignal(int signal) {
+    int saved = errno;
+    if (Signals.Held) {
+        WriteRestoreText();
+        if (Signals.Raw) tcsetattr(Term.InFd, TCSANOW, &Term.StartModes);
+    }
+    // Raised while this handler blocks it, the stop takes effect at the unblock; once
+    // the program is continued, the handler is put back.
+    struct sigaction own;
+    sigaction(signal, nullptr, &own);
+    SetDefaultAction(signal);
+    raise(signal);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    sigaction(signal, &own, nullptr);
+    errno = saved;
+}
+
+// SIGCONT, after a stop of any kind: raw again, and since the terminal may show
+// anything by now, the whole model is painted at the next present.
+extern "C" void OnContinueSignal(int) {
+    int saved = errno;
+    if (Signals.Held) {
+        if (Signals.Raw) tcsetattr(Term.InFd, TCSANOW, &Term.RawModes);
+        if (Signals.Picture) {
+            // The stop left the picture's alternate screen: back to it, drawn anew.
+            static const char enter[] = "\x1b[?1049h\x1b[?25l";
+            ssize_t ignored = write(Term.OutFd, enter, sizeof enter - 1);
+            (void)ignored;
+            Signals.PictureResize = 1;
+        }
+        Signals.Repaint = 1;
+        WakeReader();
+    }
+    errno = saved;
+}
+
+// How the program handles a signal: the break request, a key, a stop, the continue,
+// the resize repaint, SIGXFSZ ignored (a write past the file size limit is then a
+// short write, the disk write error, never the end with a partial file), and every
+// other one gives the terminal back and ends the program.
+struct sigaction ActionFor(int signal) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    return sigaction(signal, &action, old) == 0 ? 0 : errno;
+    action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_ONSTACK;
+    if (signal == SIGINT && Term.Break == BreakMode::On) {
+        action.sa_handler = OnBreakSignal;
+        action.sa_flags = 0;
+    } else if (signal == SIGINT || signal == SIGQUIT) {
+        action.sa_sigaction = OnKeySignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
+        action.sa_handler = OnStopSignal;
+        action.sa_flags = SA_RESTART;
+    } else if (signal == SIGCONT) {
+        action.sa_handler = OnContinueSignal;
+        action.sa_flags = SA_RESTART;
+    } else if (signal == SIGWINCH) {
+        // A program without the screen repaints nothing, but a picture it shows does.
+        action.sa_handler = Term.UsesScreen || Term.PictureShown ? OnResizeSignal : SIG_DFL;
+        action.sa_flags = SA_RESTART;
+    } else if (signal == SIGXFSZ) {
+        action.sa_handler = SIG_IGN;
+        action.sa_flags = 0;
+    }
+    return action;
 }
 
-void UndoHandlers(int installed) {
-    for (int i = installed - 1; i >= 0; --i) sigaction(FatalSignals[i], &Term.OldActions[i], nullptr);
+// Sets the action of one signal to what the program has for it, or to ignore.
+void SetAction(int signal, bool ignore) {
+    struct sigaction action = ActionFor(signal);
+    if (ignore) {
+        action.sa_handler = SIG_IGN;
+        action.sa_flags = 0;
+    }
+    sigaction(signal, &action, nullptr);
 }
 
+// Installs the alternate stack and every handler; what was installed is recorded for
+// UndoStart.
 int InstallHandlers() {
     stack_t stack{};
-    stack.ss_sp = AltStack;
-    stack.ss_size = sizeof AltStack;
+    stack.ss_sp = Signals.AltStack;
+    stack.ss_size = sizeof Signals.AltStack;
     stack.ss_flags = 0;
     if (sigaltstack(&stack, &Term.OldAltStack) != 0) return errno;
     Term.AltStackInstalled = true;
-    for (int i = 0; i < FatalSignalCount; ++i) {
-        int signal = FatalSignals[i];
-        // SIGINT with the break on is the break request; otherwise it is an interrupt
-        // that does not come from the keyboard and ends the program like SIGTERM.
-        bool breakRequest = signal == SIGINT && Term.Break == BreakMode::On;
-        void (*handler)(int) = breakRequest ? OnBreakSignal : OnFatalSignal;
-        int flags = signal == SIGINT ? 0 : SA_ONSTACK;
-        int status = InstallAction(signal, handler, flags, &Term.OldActions[i]);
-        if (status != 0) {
-            UndoHandlers(i);
-            sigaltstack(&Term.OldAltStack, nullptr);
-            Term.AltStackInstalled = false;
-            return status;
-        }
-    }
-    // A write past the file size limit is a short write (EFBIG, the disk write error),
-    // never the end of the program with a partial file left behind.
-    if (int status = InstallAction(SIGXFSZ, SIG_IGN, 0, &Term.OldFileSize)) {
-        UndoHandlers(FatalSignalCount);
-        sigaltstack(&Term.OldAltStack, nullptr);
-        Term.AltStackInstalled = false;
-        return status;
-    }
-    if (Term.UsesScreen) {
-        int status = InstallAction(SIGWINCH, OnResizeSignal, SA_RESTART, &Term.OldWinch);
-        if (status != 0) {
-            UndoHandlers(FatalSignalCount);
-            sigaction(SIGXFSZ, &Term.OldFileSize, nullptr);
-            sigaltstack(&Term.OldAltStack, nullptr);
-            Term.AltStackInstalled = false;
-            return status;
-        }
+    for (int signal : HandledSignals) {
+        struct sigaction action = ActionFor(signal);
+        if (sigaction(signal, &action, &Term.OldActions[Term.ActionsInstalled]) != 0) return errno;
+        ++Term.ActionsInstalled;
     }
     return 0;
 }
@@ -495,15 +569,45 @@ void MakeRawModes() {
 
 extern "C" void RestoreAtProcessExit() { TerminalRestore(); }
 
-void ResetFront() {
-    Term.TookOver = false;
-    Term.FrontValid = false;
-    Term.ClearFirst = false;
-    Term.TermX = 0;
-    Term.TermY = 0;
+// The one undo of a start that failed half-way: whatever was installed goes back, in
+// the reverse order.
+void UndoStart() {
+    while (Term.ActionsInstalled > 0) {
+        --Term.ActionsInstalled;
+        sigaction(HandledSignals[Term.ActionsInstalled], &Term.OldActions[Term.ActionsInstalled], nullptr);
+    }
+    if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
+    Term.AltStackInstalled = false;
+    ClosePipe();
+}
+
+// The one reset of the terminal record and of what the handlers share, for the real
+// start and the test start alike: nothing installed, nothing shown yet, an 80 x 25
+// terminal of 16 colours until the real start asks the terminal.
+void ResetTerminal(bool testMode, bool usesScreen, BreakMode mode) {
+    const bool atExitRegistered = Term.AtExitRegistered;
+    Term = TerminalState{};
+    Term.AtExitRegistered = atExitRegistered;
+    Term.TestMode = testMode;
+    Term.UsesScreen = usesScreen;
+    Term.Break = mode;
+    Term.InFd = 0;
+    Term.OutFd = 1;
+    Term.Columns = ScreenColumns;
+    Term.Rows = ScreenRows;
     Term.TermAttr = UnknownAttr;
     Term.FlowAttr = DefaultAttr;
-    Term.CursorHidden = false;
+    Term.WakePipe[0] = Term.WakePipe[1] = -1;
+    Signals.Break = 0;
+    Signals.Repaint = 0;
+    Signals.PictureResize = 0;
+    Signals.Picture = 0;
+    Signals.Held = 0;
+    Signals.Raw = 0;
+    Signals.RestoreDone = 0;
+    Signals.RestoreLength[0] = 0;
+    Signals.RestoreLength[1] = 0;
+    Signals.RestoreIndex = 0;
 }
 
 }  // namespace
@@ -511,24 +615,7 @@ void ResetFront() {
 // ---- Start and end ------------------------------------------------------------------------------
 
 int TerminalStart(const ConsoleSetup& setup) {
-    Term.TestMode = false;
-    Term.UsesScreen = setup.UsesScreen;
-    Term.Break = setup.Break;
-    Term.InFd = 0;
-    Term.OutFd = 1;
-    Term.WakePipe[0] = Term.WakePipe[1] = -1;
-    Term.RawActive = false;
-    Term.Suspended = false;
-    Term.Restored = false;
-    Term.OutputFailed = false;
-    Term.PictureShown = false;
-    Term.PictureWinch = false;
-    Term.BytesSent = 0;
-    ResetFront();
-    RestoreDone = 0;
-    SignalRawActive = 0;
-    BreakFlag = 0;
-    ResizeFlag = 0;
+    ResetTerminal(false, setup.UsesScreen, setup.Break);
     Term.InIsTerminal = isatty(Term.InFd) == 1;
     Term.OutIsTerminal = isatty(Term.OutFd) == 1;
     const char* colourTerm = std::getenv("COLORTERM");
@@ -542,26 +629,17 @@ int TerminalStart(const ConsoleSetup& setup) {
     }
     UpdateSignalRestoreText();
     int status = OpenPipe();
-    if (status != 0) return status;
-    status = InstallHandlers();
+    if (status == 0) status = InstallHandlers();
+    if (status == 0 && Term.InIsTerminal) {
+        status = SetModes(Term.RawModes);
+        Term.RawActive = status == 0;
+        Signals.Raw = Term.RawActive;
+    }
     if (status != 0) {
-        ClosePipe();
+        UndoStart();
         return status;
     }
-    if (Term.InIsTerminal) {
-        status = SetModes(Term.RawModes);
-        if (status != 0) {
-            UndoHandlers(FatalSignalCount);
-            sigaction(SIGXFSZ, &Term.OldFileSize, nullptr);
-            if (Term.UsesScreen) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
-            if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
-            Term.AltStackInstalled = false;
-            ClosePipe();
-            return status;
-        }
-        Term.RawActive = true;
-        SignalRawActive = 1;
-    }
+    Signals.Held = 1;
     if (!Term.AtExitRegistered) {
         // Also an exit that bypasses ExitProgram gives the terminal back.
         if (std::atexit(RestoreAtProcessExit) == 0) Term.AtExitRegistered = true;
@@ -573,37 +651,28 @@ int TerminalStart(const ConsoleSetup& setup) {
 void TerminalRestore() {
     if (Term.Restored || (!Term.Started && !Term.TestMode)) return;
     Term.Restored = true;
+    if (!Term.TestMode) {
+        // The end has begun: no key changes the exit status any more, also one whose
+        // signal the terminal raises once it is back in its start modes.
+        SetAction(SIGINT, true);
+        SetAction(SIGQUIT, true);
+        Signals.Held = 0;
+    }
     SequenceText text{{}, 0};
     BuildRestoreText(text);
     Send(text.Bytes, text.Length);
     Flush();
     Term.PictureShown = false;
-    RestoreDone = 1;
+    Signals.Picture = 0;
+    Signals.RestoreDone = 1;
     if (Term.RawActive) {
         SetModes(Term.StartModes);
         Term.RawActive = false;
-        SignalRawActive = 0;
+        Signals.Raw = 0;
     }
 }
 
-void TerminalStartForTests() {
-    Term.TestMode = true;
-    Term.Started = false;
-    Term.UsesScreen = true;
-    Term.Break = BreakMode::Off;
-    Term.Restored = false;
-    Term.Suspended = false;
-    Term.RawActive = false;
-    Term.OutputFailed = false;
-    Term.PictureShown = false;
-    Term.CapturedLength = 0;
-    Term.BytesSent = 0;
-    Term.Columns = ScreenColumns;
-    Term.Rows = ScreenRows;
-    Term.TrueColor = false;
-    Term.ResizeForTests = false;
-    ResetFront();
-}
+void TerminalStartForTests() { ResetTerminal(true, true, BreakMode::Off); }
 
 // ---- The presenter ---------------------------------------------------------------------------------
 
@@ -612,8 +681,8 @@ void TerminalPresent() {
     if (Term.TestMode) {
         resized = Term.ResizeForTests;
         Term.ResizeForTests = false;
-    } else if (ResizeFlag) {
-        ResizeFlag = 0;
+    } else if (Signals.Repaint) {
+        Signals.Repaint = 0;
         ReadTerminalSize();
         resized = true;
     }
@@ -692,7 +761,7 @@ void TerminalFlowLineEnd() { Send("\r\n"); }
 int TerminalReadInput(std::uint8_t* buffer, std::size_t size, int waitMs) {
     if (Term.TestMode) return 0;
     for (;;) {
-        if ((BreakFlag && Term.Break == BreakMode::On) || ResizeFlag) return -2;
+        if ((Signals.Break && Term.Break == BreakMode::On) || Signals.Repaint) return -2;
         pollfd fds[2] = {{Term.InFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
         int ready = poll(fds, Term.WakePipe[0] >= 0 ? 2 : 1, waitMs);
         if (ready < 0) {
@@ -717,8 +786,8 @@ int TerminalReadInput(std::uint8_t* buffer, std::size_t size, int waitMs) {
 }
 
 bool TerminalTakeBreak() {
-    if (!BreakFlag) return false;
-    BreakFlag = 0;
+    if (!Signals.Break) return false;
+    Signals.Break = 0;
     return true;
 }
 
@@ -757,13 +826,12 @@ std::size_t TerminalColourSequence(int foreground, int background, char (&out)[4
 
 void TerminalEnterPicture() {
     if (Term.PictureShown) return;
-    PictureResizeFlag = 0;
-    // A program without the screen has no resize handler of its own.
-    if (!Term.UsesScreen && !Term.TestMode)
-        Term.PictureWinch = InstallAction(SIGWINCH, OnResizeSignal, SA_RESTART, &Term.OldWinch) == 0;
+    Signals.PictureResize = 0;
+    Term.PictureShown = true;
+    Signals.Picture = 1;
+    if (!Term.TestMode) SetAction(SIGWINCH, false);
     Send("\x1b[?1049h\x1b[?25l");
     Flush();
-    Term.PictureShown = true;
     if (!Term.TestMode) UpdateSignalRestoreText();
 }
 
@@ -772,17 +840,19 @@ void TerminalLeavePicture() {
     Send(LeavePictureText);
     Flush();
     Term.PictureShown = false;
-    if (Term.PictureWinch) sigaction(SIGWINCH, &Term.OldWinch, nullptr);
-    Term.PictureWinch = false;
-    if (!Term.TestMode) UpdateSignalRestoreText();
+    Signals.Picture = 0;
+    if (!Term.TestMode) {
+        SetAction(SIGWINCH, false);
+        UpdateSignalRestoreText();
+    }
 }
 
 PictureWake TerminalWaitWithPicture() {
     if (Term.TestMode) return PictureWake::Input;
     for (;;) {
-        if (BreakFlag && Term.Break == BreakMode::On) return PictureWake::Break;
-        if (PictureResizeFlag) {
-            PictureResizeFlag = 0;
+        if (Signals.Break && Term.Break == BreakMode::On) return PictureWake::Break;
+        if (Signals.PictureResize) {
+            Signals.PictureResize = 0;
             return PictureWake::Resize;
         }
         pollfd fds[2] = {{Term.InFd, POLLIN, 0}, {Term.WakePipe[0], POLLIN, 0}};
@@ -803,6 +873,9 @@ PictureWake TerminalWaitWithPicture() {
 
 // ---- Child programs --------------------------------------------------------------------------------------
 
+// While a child runs, a Ctrl-C or Ctrl-\ typed at it must not end this program as
+// well (the child has default handling of its own): both are ignored before the
+// terminal leaves raw mode and handled again only once it is raw again.
 void SuspendTerminal() {
     if (Term.Suspended || (!Term.Started && !Term.TestMode)) return;
     if (Term.UsesScreen) {
@@ -814,10 +887,10 @@ void SuspendTerminal() {
     Flush();
     Term.Suspended = true;
     if (Term.TestMode) return;
-    if (Term.RawActive) {
-        SetModes(Term.StartModes);
-        SignalRawActive = 0;
-    }
+    SetAction(SIGINT, true);
+    SetAction(SIGQUIT, true);
+    Signals.Held = 0;
+    if (Term.RawActive) SetModes(Term.StartModes);
 }
 
 void ResumeTerminal() {
@@ -830,10 +903,10 @@ void ResumeTerminal() {
     Term.TermAttr = UnknownAttr;
     Screen.Changed = true;
     if (Term.TestMode) return;
-    if (Term.RawActive) {
-        SetModes(Term.RawModes);
-        SignalRawActive = 1;
-    }
+    if (Term.RawActive) SetModes(Term.RawModes);
+    Signals.Held = 1;
+    SetAction(SIGINT, false);
+    SetAction(SIGQUIT, false);
     ReadTerminalSize();
 }
 

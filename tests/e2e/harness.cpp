@@ -336,20 +336,38 @@ Session::~Session() { StopSession(*this); }
 
     // The inner sh writes its own pid and then becomes the program (exec), so the
     // pid is the program's and the program runs in the foreground of the pane.
+    const std::string launch = "sh -c 'echo $$ >\"$0/pid.new\" && mv \"$0/pid.new\" \"$0/pid\" && exec \"$@\"' " +
+                               ctl + " " + program;
     std::string script;
-    script += "trap ':' INT QUIT\n";
-    script += "cd " + ShellWord(options.Directory) + " || exit 1\n";
-    script += "stty -g >" + ctl + "/before.stty\n";
-    if (!options.Before.empty()) script += "printf '%s' " + ShellWord(options.Before) + "\n";
-    script += "sh -c 'echo $$ >\"$0/pid.new\" && mv \"$0/pid.new\" \"$0/pid\" && exec \"$@\"' " +
-              ctl + " " + program + "\n";
-    script += "status=$?\n";
-    script += "stty -g >" + ctl + "/after.stty\n";
-    if (!options.Prompt.empty()) script += "printf '%s' " + ShellWord(options.Prompt) + "\n";
-    script += "echo $status >" + ctl + "/status.new && mv " + ctl + "/status.new " + ctl +
-              "/status\n";
-    // Stay alive without a word: a dead pane gets a notice written into it.
-    script += "exec sleep 100000\n";
+    if (options.InteractiveShell) {
+        // The prompt command records the status once the program is gone (kill -0
+        // fails), not when it only stopped; the program's line is typed below.
+        script += "cd " + ShellWord(options.Directory) + " || exit 1\n";
+        script += "stty -g >" + ctl + "/before.stty\n";
+        script += "export PS1=" + ShellWord(options.Prompt) + "\n";
+        script += "export PROMPT_COMMAND=" +
+                  ShellWord("s=$?; if [ -f " + ctl + "/pid ] && [ ! -f " + ctl + "/status ] && ! kill -0 $(cat " +
+                            ctl + "/pid) 2>/dev/null; then stty -g >" + ctl + "/after.stty; echo $s >" + ctl +
+                            "/status.new && mv " + ctl + "/status.new " + ctl + "/status; fi") +
+                  "\n";
+        script += "exec bash --norc --noprofile --noediting -i\n";
+    } else {
+        script += "trap ':' INT QUIT\n";
+        script += "cd " + ShellWord(options.Directory) + " || exit 1\n";
+        script += "stty -g >" + ctl + "/before.stty\n";
+        if (!options.Before.empty()) script += "printf '%s' " + ShellWord(options.Before) + "\n";
+        script += launch + "\n";
+        script += "status=$?\n";
+        // From here on a Ctrl-C or Ctrl-\ typed late reaches nothing of the record
+        // (ignored signals stay ignored in the commands below).
+        script += "trap '' INT QUIT\n";
+        script += "stty -g >" + ctl + "/after.stty\n";
+        if (!options.Prompt.empty()) script += "printf '%s' " + ShellWord(options.Prompt) + "\n";
+        script += "echo $status >" + ctl + "/status.new && mv " + ctl + "/status.new " + ctl +
+                  "/status\n";
+        // Stay alive without a word: a dead pane gets a notice written into it.
+        script += "exec sleep 100000\n";
+    }
     const std::string scriptPath = session.ControlDir + "/run.sh";
     if (!WriteFile(scriptPath, script))
         return ::testing::AssertionFailure() << "cannot write " << scriptPath;
@@ -373,6 +391,16 @@ Session::~Session() { StopSession(*this); }
     session.Running = true;
     // tmux leaves its socket behind when the server is killed; remember where it is.
     session.SocketPath = Display(session, "#{socket_path}");
+    if (options.InteractiveShell) {
+        // A row is read without its trailing blanks.
+        std::string_view prompt = options.Prompt;
+        while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+        ::testing::AssertionResult shown = WaitForText(session, prompt);
+        if (!shown) return shown;
+        ::testing::AssertionResult typed = SendText(session, launch);
+        if (typed) typed = SendKeys(session, {"Enter"});
+        return typed;
+    }
     return ::testing::AssertionSuccess();
 }
 

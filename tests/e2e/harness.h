@@ -45,6 +45,10 @@ struct SessionOptions {
     std::vector<std::pair<std::string, std::string>> Environment;  // further variables
     int Columns = 80;
     int Rows = 25;
+    // The pane runs an interactive bash (job control on, no line editing, PS1 = Prompt)
+    // and the program is typed at it as a command line, so that a stop shows the
+    // shell's prompt and "fg" continues the program. Before and StdinFile are not used.
+    bool InteractiveShell = false;
 };
 
 // One tmux server (own socket, no user configuration) with one session "main"
@@ -56,6 +60,8 @@ struct SessionOptions {
 // catches SIGINT and SIGQUIT from the keyboard (the program gets the default
 // dispositions), so it survives a Ctrl-C to record the status. The server is killed
 // and the control files removed when the record goes out of scope (or by StopSession).
+// With InteractiveShell the status and after.stty are written by the shell's prompt
+// command once the program has ended (not while it is only stopped).
 struct Session {
     std::string Socket;      // tmux -L name
     std::string SocketPath;  // where tmux put that socket (removed at the stop)
