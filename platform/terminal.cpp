@@ -692,21 +692,17 @@ void TerminalPresent() {
         Flush();
         return;
     }
-    if (!Term.TookOver) {
-        // The first clear takes over the top-left 80 x 25 of the terminal.
-        Send("\x1b[0m\x1b[2J\x1b[H");
+    if (!Term.TookOver || Term.ClearFirst) {
+        // The first clear takes over the top-left 80 x 25 of the terminal, the cursor at
+        // its home. Later (a resize, a child program) the terminal may show anything:
+        // it is cleared, the cursor where it is, and the whole model painted.
+        const bool takeOver = !Term.TookOver;
+        Send(takeOver ? "\x1b[0m\x1b[2J\x1b[H" : "\x1b[0m\x1b[2J");
         Term.TookOver = true;
+        Term.ClearFirst = false;  // only ever set after the take-over
         Term.FrontValid = false;
-        Term.TermX = 1;
-        Term.TermY = 1;
-        Term.TermAttr = UnknownAttr;
-    } else if (Term.ClearFirst) {
-        // The terminal may show anything now: clear it and paint the whole model.
-        Send("\x1b[0m\x1b[2J");
-        Term.ClearFirst = false;
-        Term.FrontValid = false;
-        Term.TermX = 0;
-        Term.TermY = 0;
+        Term.TermX = takeOver ? 1 : 0;
+        Term.TermY = takeOver ? 1 : 0;
         Term.TermAttr = UnknownAttr;
     }
     if (!Screen.Changed && Term.FrontValid) {
