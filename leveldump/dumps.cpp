@@ -105,10 +105,7 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
     const std::uint32_t read = held > 0 ? ReadUnits(Work.Stream, held, recordSize, table.Storage) : 0;
     const std::uint32_t whole = static_cast<std::uint32_t>(held / recordSize);
     table.Count = read < whole ? read : whole;
-    for (std::uint32_t i = 0; i < read; ++i) {
-        char* line = DumpRoom(Work.File, LongestRecordLine);
-        DumpWritten(Work.File, PutRecordLine(line, layout, i, table.Storage + std::size_t{i} * recordSize));
-    }
+    WriteRecordLines(Work.File, lump, table.Storage, read);
     CloseWad(Work.Stream);
     CloseDump(Work.File);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "messages.h"
 #include "wad.h"
@@ -10,23 +11,67 @@
 namespace leveldump {
 namespace {
 
-// The short texts of a line: a plain loop beats a call to memcpy for a few bytes.
-inline char* PutText(char* at, std::string_view text) {
-    for (const char c : text) *at++ = c;
-    return at;
+constexpr char Spaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// The two digits of 0 to 99, "00" to "99".
+struct DigitPairs {
+    char Pairs[200];
+    constexpr DigitPairs() : Pairs{} {
+        for (int i = 0; i < 100; ++i) {
+            Pairs[2 * i] = static_cast<char>('0' + i / 10);
+            Pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs Digits;
+
+// "%4d" of 0 to 9999: four characters each, spaces in front ("   7", "  42", "1234"),
+// and four spaces behind the last so that any entry can be read 4 bytes from its end.
+struct FourWide {
+    char Text[4 * 10000 + 4];
+    constexpr FourWide() : Text{} {
+        for (int value = 0; value < 10000; ++value) {
+            int v = value;
+            for (int i = 3; i >= 0; --i) {
+                Text[4 * value + i] = (i == 3 || v != 0) ? static_cast<char>('0' + v % 10) : ' ';
+                v /= 10;
+            }
+        }
+        for (int i = 0; i < 4; ++i) Text[4 * 10000 + i] = ' ';
+    }
+};
+constexpr FourWide Four;
+
+inline char* PutText(char* at, const LineText& text) {
+    std::memcpy(at, text.Bytes, sizeof text.Bytes);
+    return at + text.Length;
 }
 
+// Up to 16 spaces.
 inline char* PutSpaces(char* at, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) *at++ = ' ';
-    return at;
+    std::memcpy(at, Spaces, sizeof Spaces);
+    return at + count;
 }
 
-// The characters made at the right end of a small buffer, right-aligned to width.
-inline char* PutRightAligned(char* at, const char* first, const char* end, unsigned width) {
-    const std::size_t length = static_cast<std::size_t>(end - first);
-    if (width > length) at = PutSpaces(at, width - length);
-    for (; first < end; ++first) *at++ = *first;
-    return at;
+// The number of decimal digits of value.
+inline unsigned DecimalLength(std::uint32_t value) {
+    unsigned length = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++length;
+    }
+    return length;
+}
+
+// The digits of value, length of them, ending at end (two at a time from the right).
+inline void PutDigits(char* end, std::uint32_t value, unsigned length) {
+    while (length >= 2) {
+        end -= 2;
+        std::memcpy(end, Digits.Pairs + 2 * (value % 100), 2);
+        value /= 100;
+        length -= 2;
+    }
+    if (length == 1) end[-1] = static_cast<char>('0' + value);
 }
 
 void ReportDumpFailure(DumpFile& dump, int code) {
@@ -40,7 +85,9 @@ void ReportDumpFailure(DumpFile& dump, int code) {
     dump.IsOpen = false;
 }
 
-void Flush(DumpFile& dump) {
+}  // namespace
+
+void FlushDump(DumpFile& dump) {
     if (dump.IsOpen && dump.Used > 0) {
         const int written = platform::WriteBytes(dump.File, dump.Buffer, dump.Used);
         if (written != 0) ReportDumpFailure(dump, written);
@@ -48,60 +95,123 @@ void Flush(DumpFile& dump) {
     dump.Used = 0;
 }
 
-}  // namespace
+namespace {
 
-char* PutDecimal(char* at, int value, unsigned width) {
-    char digits[12];
-    char* first = digits + sizeof digits;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--first = '-';
-    return PutRightAligned(at, first, digits + sizeof digits, width);
-}
-
-char* PutIndex(char* at, std::uint32_t index) {
-    char digits[12];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + index % 10);
-        index /= 10;
-    } while (index != 0);
-    while (digits + sizeof digits - first < 5) *--first = '0';
-    return PutRightAligned(at, first, digits + sizeof digits, 0);
-}
-
-char* PutHex(char* at, unsigned value, unsigned width) {
-    char digits[8];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = "0123456789ABCDEF"[value & 15u];
-        value >>= 4;
-    } while (value != 0);
-    return PutRightAligned(at, first, digits + sizeof digits, width);
-}
-
-char* PutName(char* at, const std::uint8_t* field, unsigned width) {
-    unsigned length = 0;
-    for (; length < 8 && field[length] != 0; ++length) *at++ = static_cast<char>(field[length]);
-    return width > length ? PutSpaces(at, width - length) : at;
-}
-
-char* PutRecordLine(char* at, const RecordDump& dump, std::uint32_t index, const std::uint8_t* record) {
-    at = PutIndex(at, index);
-    for (int f = 0; f < dump.FieldCount; ++f) {
-        const LineField& field = dump.Fields[f];
-        at = PutText(at, field.Before);
-        const std::uint8_t* bytes = record + field.Offset;
-        switch (field.Print) {
-            case PrintDecimal: at = PutDecimal(at, Signed16(bytes), field.Width); break;
-            case PrintHex: at = PutHex(at, Word16(bytes), field.Width); break;
-            case PrintName: at = PutName(at, bytes, field.Width); break;
+inline char* Decimal(char* at, int value, unsigned width) {
+    // Most fields of a level: 0 to 9999 in a field of 2 to 5 that holds them, copied
+    // from the table. The last `width` characters of an entry are the value at that
+    // width, provided no digit is cut off.
+    if (value >= 0 && value < 10000 && width >= 2 && width <= 5) {
+        const unsigned digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+        if (width == 5) {
+            *at++ = ' ';
+            width = 4;
+        }
+        if (width >= digits) {
+            std::memcpy(at, Four.Text + 4 * value + (4 - width), 4);
+            return at + width;
         }
     }
-    return PutText(at, dump.After);
+    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const unsigned digits = DecimalLength(magnitude);
+    const unsigned length = digits + (value < 0 ? 1 : 0);
+    if (width > length) at = PutSpaces(at, width - length);
+    if (value < 0) *at++ = '-';
+    at += digits;
+    PutDigits(at, magnitude, digits);
+    return at;
+}
+
+inline char* Index(char* at, std::uint32_t index) {
+    unsigned digits = DecimalLength(index);
+    if (digits < 5) digits = 5;  // the zeros in front come out of the digit pairs
+    at += digits;
+    PutDigits(at, index, digits);
+    return at;
+}
+
+inline char* Hex(char* at, unsigned value, unsigned width) {
+    unsigned length = 1;
+    while (length < 8 && (value >> (4 * length)) != 0) ++length;
+    if (width > length) at = PutSpaces(at, width - length);
+    for (unsigned i = length; i > 0; --i) *at++ = "0123456789ABCDEF"[(value >> (4 * (i - 1))) & 15u];
+    return at;
+}
+
+inline char* Name(char* at, const std::uint8_t* field, unsigned width) {
+    // All eight bytes, then spaces from the first NUL on; the end counts to the name's length.
+    std::memcpy(at, field, 8);
+    unsigned length = 0;
+    while (length < 8 && field[length] != 0) ++length;
+    std::memcpy(at + length, Spaces, 8);
+    return at + (width > length ? width : length);
+}
+
+// A record lump's line with its layout known when compiled: each field's text, offset,
+// kind and width are constants of the table, so the line is written without looking
+// anything up (the record lines are most of the dump's work).
+template <int Lump, int F>
+inline char* Field(char* at, const std::uint8_t* record) {
+    constexpr LineField field = RecordDumps[Lump].Fields[F];
+    at = PutText(at, field.Before);
+    if constexpr (field.Print == PrintDecimal) return Decimal(at, Signed16(record + field.Offset), field.Width);
+    else if constexpr (field.Print == PrintHex) return Hex(at, Word16(record + field.Offset), field.Width);
+    else return Name(at, record + field.Offset, field.Width);
+}
+
+template <int Lump, std::size_t... F>
+inline char* LineOf(char* at, std::uint32_t index, const std::uint8_t* record, std::index_sequence<F...>) {
+    at = Index(at, index);
+    ((at = Field<Lump, static_cast<int>(F)>(at, record)), ...);
+    return PutText(at, RecordDumps[Lump].After);
+}
+
+template <int Lump>
+char* Line(char* at, std::uint32_t index, const std::uint8_t* record) {
+    return LineOf<Lump>(at, index, record, std::make_index_sequence<RecordDumps[Lump].FieldCount>{});
+}
+
+template <int Lump>
+void Lines(DumpFile& file, const std::uint8_t* records, std::uint32_t count) {
+    constexpr std::size_t size = RecordSizes[Lump];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char* line = DumpRoom(file, LongestRecordLine);
+        DumpWritten(file, Line<Lump>(line, i, records + std::size_t{i} * size));
+    }
+}
+
+}  // namespace
+
+char* PutDecimal(char* at, int value, unsigned width) { return Decimal(at, value, width); }
+char* PutIndex(char* at, std::uint32_t index) { return Index(at, index); }
+char* PutHex(char* at, unsigned value, unsigned width) { return Hex(at, value, width); }
+char* PutName(char* at, const std::uint8_t* field, unsigned width) { return Name(at, field, width); }
+
+char* PutRecordLine(char* at, RecordLump lump, std::uint32_t index, const std::uint8_t* record) {
+    switch (lump) {
+        case RecordLump::Things: return Line<0>(at, index, record);
+        case RecordLump::Linedefs: return Line<1>(at, index, record);
+        case RecordLump::Sidedefs: return Line<2>(at, index, record);
+        case RecordLump::Vertexes: return Line<3>(at, index, record);
+        case RecordLump::Segs: return Line<4>(at, index, record);
+        case RecordLump::Subsectors: return Line<5>(at, index, record);
+        case RecordLump::Nodes: return Line<6>(at, index, record);
+        case RecordLump::Sectors: return Line<7>(at, index, record);
+    }
+    return at;
+}
+
+void WriteRecordLines(DumpFile& file, RecordLump lump, const std::uint8_t* records, std::uint32_t count) {
+    switch (lump) {
+        case RecordLump::Things: Lines<0>(file, records, count); break;
+        case RecordLump::Linedefs: Lines<1>(file, records, count); break;
+        case RecordLump::Sidedefs: Lines<2>(file, records, count); break;
+        case RecordLump::Vertexes: Lines<3>(file, records, count); break;
+        case RecordLump::Segs: Lines<4>(file, records, count); break;
+        case RecordLump::Subsectors: Lines<5>(file, records, count); break;
+        case RecordLump::Nodes: Lines<6>(file, records, count); break;
+        case RecordLump::Sectors: Lines<7>(file, records, count); break;
+    }
 }
 
 void FormatListWord(char* out, std::uint16_t word) {
@@ -132,22 +242,11 @@ void CreateDump(DumpFile& dump, const char* name) {
     dump.IsOpen = true;
 }
 
-char* DumpRoom(DumpFile& dump, std::size_t count) {
-    if (sizeof dump.Buffer - dump.Used < count) Flush(dump);
-    return dump.Buffer + dump.Used;
-}
-
-void DumpWritten(DumpFile& dump, char* end) {
-    const std::size_t added = static_cast<std::size_t>(end - (dump.Buffer + dump.Used));
-    dump.Used += added;
-    dump.Total += added;
-}
-
 void WriteDumpText(DumpFile& dump, std::string_view text) {
     while (!text.empty()) {
         std::size_t take = sizeof dump.Buffer - dump.Used;
         if (take == 0) {
-            Flush(dump);
+            FlushDump(dump);
             take = sizeof dump.Buffer;
         }
         if (take > text.size()) take = text.size();
@@ -159,7 +258,7 @@ void WriteDumpText(DumpFile& dump, std::string_view text) {
 }
 
 void CloseDump(DumpFile& dump) {
-    Flush(dump);
+    FlushDump(dump);
     if (!dump.IsOpen) return;
     dump.IsOpen = false;
     const int closed = platform::CloseFile(dump.File);

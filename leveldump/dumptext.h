@@ -13,7 +13,8 @@
 namespace leveldump {
 
 // Field writers. Each puts its characters at `at` and returns the end; a value wider
-// than the width is written whole, never cut.
+// than the width is written whole, never cut. Each may write over up to WriterSlack
+// bytes behind the end it returns.
 // %*d: a signed number in decimal, right-aligned with spaces to the width.
 char* PutDecimal(char* at, int value, unsigned width);
 // %05d: the record index, zeros in front up to five digits.
@@ -24,20 +25,23 @@ char* PutHex(char* at, unsigned value, unsigned width);
 // up to the width.
 char* PutName(char* at, const std::uint8_t* field, unsigned width);
 // A record's whole line (a node's two lines), as the lump's RecordDump lays it out.
-char* PutRecordLine(char* at, const RecordDump& dump, std::uint32_t index, const std::uint8_t* record);
+char* PutRecordLine(char* at, RecordLump lump, std::uint32_t index, const std::uint8_t* record);
 
-// The most characters PutRecordLine writes for a lump: the texts, the widest index
+// The most characters PutRecordLine puts for a lump: the texts, the widest index
 // (ten digits) and each field at its widest (a name 8, a word 6 as in "-32768").
 constexpr std::size_t LongestLineOf(const RecordDump& dump) {
-    std::size_t length = 10 + dump.After.size();
+    std::size_t length = 10 + dump.After.Length;
     for (int f = 0; f < dump.FieldCount; ++f)
-        length += dump.Fields[f].Before.size() + (dump.Fields[f].Width > 8 ? dump.Fields[f].Width : 8);
+        length += dump.Fields[f].Before.Length + (dump.Fields[f].Width > 8 ? dump.Fields[f].Width : 8);
     return length;
 }
+// The room a record line needs: the writers store whole 16-byte moves, so up to 16
+// bytes behind the line's end may be written over (and are then written again).
+constexpr std::size_t WriterSlack = 16;
 constexpr std::size_t LongestRecordLine = 256;
 static_assert([] {
     for (const RecordDump& dump : RecordDumps)
-        if (LongestLineOf(dump) > LongestRecordLine) return false;
+        if (LongestLineOf(dump) + WriterSlack > LongestRecordLine) return false;
     return true;
 }());
 
@@ -52,7 +56,7 @@ struct DumpFile {
     char Path[64];        // "dump/things.lev", for reports
     std::size_t Used;     // bytes waiting in Buffer
     std::uint64_t Total;  // bytes the file has been given since it was created, Used included
-    char Buffer[1 << 18];
+    char Buffer[1 << 16];
 };
 
 // Creates "dump/<name>", replacing an older file. When it cannot be created, or a
@@ -61,10 +65,21 @@ struct DumpFile {
 void CreateDump(DumpFile& dump, const char* name);
 // Room for up to count bytes (at most the buffer's size) at the end of the buffered
 // text; the caller writes there and hands the end back to DumpWritten.
-char* DumpRoom(DumpFile& dump, std::size_t count);
-void DumpWritten(DumpFile& dump, char* end);
+// Writes the buffered text to the file and empties the buffer.
+void FlushDump(DumpFile& dump);
+inline char* DumpRoom(DumpFile& dump, std::size_t count) {
+    if (sizeof dump.Buffer - dump.Used < count) FlushDump(dump);
+    return dump.Buffer + dump.Used;
+}
+inline void DumpWritten(DumpFile& dump, char* end) {
+    const std::size_t added = static_cast<std::size_t>(end - (dump.Buffer + dump.Used));
+    dump.Used += added;
+    dump.Total += added;
+}
 // Appends bytes as they are (the texts carry their CR LF).
 void WriteDumpText(DumpFile& dump, std::string_view text);
+// The lines of count records lying one after the other, indexed from 0.
+void WriteRecordLines(DumpFile& dump, RecordLump lump, const std::uint8_t* records, std::uint32_t count);
 // Writes what is buffered and closes the file.
 void CloseDump(DumpFile& dump);
 

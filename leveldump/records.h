@@ -75,9 +75,22 @@ enum FieldPrint : std::uint8_t {
     PrintName,     // the 8-byte name up to its first NUL, left-aligned to the width (%-8s)
 };
 
+// A short text of a dump line, held in a fixed 16 bytes so that the writer copies it
+// in one move (the bytes behind its length are NULs).
+struct LineText {
+    char Bytes[16];
+    std::uint8_t Length;
+    constexpr LineText() : Bytes{}, Length(0) {}
+    template <std::size_t N>
+    consteval LineText(const char (&text)[N]) : Bytes{}, Length(static_cast<std::uint8_t>(N - 1)) {
+        static_assert(N <= sizeof Bytes, "a line text holds at most 15 characters");
+        for (std::size_t i = 0; i + 1 < N; ++i) Bytes[i] = text[i];
+    }
+};
+
 // One field on a record's dump line: the text before it, where it is, how it prints.
 struct LineField {
-    std::string_view Before;  // as written: tabs and CR LF line ends included
+    LineText Before;  // as written: tabs and CR LF line ends included
     std::uint8_t Offset;      // byte offset in the record
     FieldPrint Print;
     std::uint8_t Width;  // fewer characters are padded up to it; more are never cut
@@ -90,7 +103,7 @@ struct RecordDump {
     std::string_view Comments;  // CR LF ended lines; empty for none
     int FieldCount;
     LineField Fields[14];
-    std::string_view After;  // up to and with the line end
+    LineText After;  // up to and with the line end
 };
 
 // Indexed by RecordLump.

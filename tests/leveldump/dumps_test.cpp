@@ -344,7 +344,7 @@ TEST(DumpText, RecordLinesAreThoseOfPrintfWithCrLf) {
                 for (std::uint32_t b = 0; b < leveldump::RecordSizes[t]; ++b)
                     record[b] = next() % 4 == 0 ? 0 : static_cast<std::uint8_t>('A' + next() % 26);
             const std::uint32_t index = trial < 6 ? indices[trial] : next() % 200000;
-            const char* end = leveldump::PutRecordLine(out, leveldump::RecordDumps[t], index, record);
+            const char* end = leveldump::PutRecordLine(out, lump, index, record);
             ASSERT_LE(static_cast<std::size_t>(end - out), leveldump::LongestLineOf(leveldump::RecordDumps[t]));
             // printf's %05d takes an int: the largest index is compared as a printed int only up to 2^31.
             if (index > 2147483647u) {
