@@ -8,6 +8,7 @@
 #include "graphics.h"
 
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,12 +34,14 @@ struct GraphicsState {
     std::uint8_t Picture[GraphicsHeight][GraphicsWidth];  // colour index 0..15 per pixel
     int DrawColour;                                       // 0..15
     bool WindowAllowed;                                   // false: never a window (tests, fuzzing)
+    bool Drawn;  // a pixel may be other than 0: the picture must be cleared before the next use
 };
-GraphicsState Graphics{{}, 15, true};
+GraphicsState Graphics{{}, 15, true, false};
 
 inline void SetPixel(std::int64_t x, std::int64_t y, int colour) {
     if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
     Graphics.Picture[y][x] = static_cast<std::uint8_t>(colour & 15);
+    Graphics.Drawn = true;
 }
 
 // The range of steps k in 0..steps for which start + direction * k lies in 0..limit-1.
@@ -226,7 +229,10 @@ void WaitInWindow() {
 }  // namespace
 
 void EnterGraphicsScreen() {
-    std::memset(Graphics.Picture, 0, sizeof Graphics.Picture);
+    // A picture never drawn on is still all 0 (as the program starts): clearing it
+    // would only make the system supply and zero its 300 KB at once.
+    if (Graphics.Drawn) std::memset(Graphics.Picture, 0, sizeof Graphics.Picture);
+    Graphics.Drawn = false;
     Graphics.DrawColour = 15;
 }
 
@@ -282,6 +288,7 @@ void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
     const std::int64_t alongX = sx, alongY = std::int64_t{sy} * GraphicsWidth;
     const std::int64_t majorStride = xMajor ? alongX : alongY, minorStride = xMajor ? alongY : alongX;
     std::uint8_t* const picture = &Graphics.Picture[0][0];
+    Graphics.Drawn = true;
     std::int64_t at = y * GraphicsWidth + x;
     const std::uint8_t pixel = static_cast<std::uint8_t>(colour & 15);
     for (std::int64_t k = first; k <= last; ++k) {
@@ -327,8 +334,8 @@ int WritePicturePng(std::string_view path) {
         std::fclose(file);
         return ENOMEM;
     }
-    // Two pixels a byte (4-bit palette indices), packed here row by row.
-    static png_byte rows[GraphicsHeight][GraphicsWidth / 2];
+    // Two pixels a byte (4-bit palette indices), packed here one row at a time.
+    png_byte row[GraphicsWidth / 2];
     if (setjmp(png_jmpbuf(png))) {
         // libpng reports a failed write through this jump.
         const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
@@ -338,8 +345,12 @@ int WritePicturePng(std::string_view path) {
     }
     errno = 0;
     png_init_io(png, file);
-    // Mostly black: the fastest compression already makes the file small.
-    png_set_compression_level(png, 1);
+    // Stored, not compressed (151 KiB): zlib took about 1 ms on this picture, a tenth
+    // of a whole run on a large level. Nothing is searched, so the smallest window and
+    // match tables do.
+    png_set_compression_level(png, 0);
+    png_set_compression_mem_level(png, 1);
+    png_set_compression_window_bits(png, 9);
     png_set_IHDR(png, info, GraphicsWidth, GraphicsHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -348,8 +359,8 @@ int WritePicturePng(std::string_view path) {
     png_write_info(png, info);
     for (int y = 0; y < GraphicsHeight; ++y) {
         for (int x = 0; x < GraphicsWidth; x += 2)
-            rows[y][x / 2] = static_cast<png_byte>((Graphics.Picture[y][x] << 4) | Graphics.Picture[y][x + 1]);
-        png_write_row(png, rows[y]);
+            row[x / 2] = static_cast<png_byte>((Graphics.Picture[y][x] << 4) | Graphics.Picture[y][x + 1]);
+        png_write_row(png, row);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
