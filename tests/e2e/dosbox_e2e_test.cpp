@@ -86,15 +86,28 @@ struct Player {
     }
 };
 
+// The fields of a player's setup that the tests set.
+struct PlayerSetup {
+    int ComPort;
+    int Connection;  // 0 NullModem, 1 AnswerCall, 2 DialOut, 3 AlreadyConnected
+    std::string DialNumber;
+    std::string ExtraArgs;
+    std::string Driver = "SERSETUP.EXE";
+    int GameType = 0;  // 1 Deathmatch
+    int StartLevel = 1;
+};
+
 // The store: slot 1 is the active setup at the start.
-::testing::AssertionResult Prepare(Player& player, int comPort, int connection, const std::string& dialNumber,
-                                   const std::string& extraArgs, const std::string& driver = "SERSETUP.EXE") {
+::testing::AssertionResult Prepare(Player& player, const PlayerSetup& setup) {
     std::string record = quomeltest::DefaultRecordBytes();
-    record[36] = static_cast<char>(comPort);
-    record[38] = static_cast<char>(connection);
-    PutText(record, 39, dialNumber);
-    PutText(record, 78, extraArgs);
-    PutText(record, 129, driver);
+    record[36] = static_cast<char>(setup.ComPort);
+    record[38] = static_cast<char>(setup.Connection);
+    PutText(record, 39, setup.DialNumber);
+    record[60] = static_cast<char>(setup.GameType);
+    record[63] = static_cast<char>(setup.StartLevel);
+    PutText(record, 78, setup.ExtraArgs);
+    PutText(record, 129, setup.Driver);
+    const std::string& driver = setup.Driver;
     std::string store;
     for (int slot = 0; slot < 20; ++slot) store += record;
     if (!e2e::WriteFile(player.Dir.Path + "/QUOMEL.CFG", store)) return ::testing::AssertionFailure() << "store";
@@ -166,8 +179,15 @@ protected:
 
 TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
     const std::string port = std::to_string(Port);
-    ASSERT_TRUE(Prepare(Answering, 1, 1, "", ""));                                  // AnswerCall on COM1
-    ASSERT_TRUE(Prepare(Calling, 2, 2, "127.0.0.1:" + port, "-file MAPS.WAD"));     // DialOut on COM2
+    ASSERT_TRUE(Prepare(Answering, {.ComPort = 1, .Connection = 1}));  // AnswerCall on COM1
+    // DialOut on COM2, with a command line longer than the 126 characters a driver gets.
+    const std::string extra = "-file AAAAAAAA.WAD BBBBBBBB.WAD CCCCCCCC.WAD DDDDDD";
+    ASSERT_TRUE(Prepare(Calling, {.ComPort = 2, .Connection = 2, .DialNumber = "127.0.0.1:" + port,
+                                  .ExtraArgs = extra, .GameType = 1, .StartLevel = 5}));
+    const std::string dialled =
+        " -com2 -skill 3 -config DEFAULT.CFG -dial 127.0.0.1:" + port + " -deathmatch -devparm -wart 1 5 " + extra;
+    ASSERT_GT(dialled.size(), 126u);
+    ASSERT_NE(dialled[125], ' ');  // a cut behind a blank would lose it as well
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
     ASSERT_TRUE(WaitForListener(Answering, Port));
@@ -176,8 +196,7 @@ TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
     ExpectBothBack(Answering, Calling);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("linked run as soft modems: %.2f s\n", seconds);
-    EXPECT_EQ(Answering.Received(), " -com2 -skill 3 -config DEFAULT.CFG -dial 127.0.0.1:" + port +
-                                        " -episode 1 -file MAPS.WAD");
+    EXPECT_EQ(Answering.Received(), dialled.substr(0, 126));
     // The blank that an empty ExtraArgs leaves at the end does not pass DOSBox's shell.
     EXPECT_EQ(Calling.Received(), " -com1 -skill 3 -config DEFAULT.CFG -answer -episode 1");
 }
@@ -185,9 +204,10 @@ TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
 TEST_F(DosboxLinkE2E, NullModemCableToThePeer) {
     const std::string port = std::to_string(Port);
     // Characters a batch file or DOSBox's command line would read specially pass as they are.
-    ASSERT_TRUE(Prepare(Answering, 3, 0, "", "-file %TEMP%.WAD \"A B\" 'q' 100%"));  // NullModem on COM3
+    ASSERT_TRUE(Prepare(Answering, {.ComPort = 3, .Connection = 0,  // NullModem on COM3
+                                    .ExtraArgs = "-file %TEMP%.WAD \"A B\" 'q' 100%"}));
     // AlreadyConnected on COM4, the driver in a directory below (DOSBox's E:).
-    ASSERT_TRUE(Prepare(Calling, 4, 3, "", "-nomonsters  x", "drv/SER.EXE"));
+    ASSERT_TRUE(Prepare(Calling, {.ComPort = 4, .Connection = 3, .ExtraArgs = "-nomonsters  x", .Driver = "drv/SER.EXE"}));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
     ASSERT_TRUE(WaitForListener(Answering, Port));
