@@ -240,6 +240,31 @@ TEST_F(LumplookTest, ADumpFileThatCannotBeCreatedIsSkippedAndTheRunGoesOn) {
     EXPECT_TRUE(DumpExists("overview.png"));
 }
 
+// A read-only dump file (no write bit for its owner) is kept as it is, as DOS kept a
+// read-only file, also when the run is root's; so is a read-only picture. A dump
+// file that is a link is replaced by a file of its own, its target untouched.
+TEST_F(LumplookTest, ReadOnlyDumpFilesAreKeptAndLinksReplaced) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", FormatLevel());
+    PutWad(wadbuild::Build(wad));
+    fs::create_directories("dump");
+    for (const char* name : {"dump/things.lev", "dump/overview.png"}) {
+        std::ofstream(name, std::ios::binary) << "keep";
+        fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    std::ofstream("outside.txt", std::ios::binary) << "outside";
+    fs::create_symlink("../outside.txt", "dump/linedefs.lev");
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Err.find("dump/things.lev: Permission denied\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(Dump("things.lev"), "keep");
+    EXPECT_EQ(Dump("overview.png"), "keep");
+    EXPECT_FALSE(fs::is_symlink("dump/linedefs.lev"));
+    EXPECT_EQ(Dump("linedefs.lev").substr(0, 13), "SPCL=SPECIAL\r");
+    std::ifstream outside("outside.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "outside");
+}
+
 TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
     wadbuild::Wad wad;
     wadbuild::AddLevel(wad, "E1M1", FormatLevel());
