@@ -35,4 +35,22 @@ protected:
     std::string Previous;  // the current directory before the test
 };
 
+// Puts an environment variable back as it was (set or not) when the record ends.
+struct SavedVariable {
+    std::string Name;
+    bool Set;
+    std::string Value;
+    explicit SavedVariable(const char* name) : Name(name), Set(::getenv(name) != nullptr) {
+        if (Set) Value = ::getenv(name);
+    }
+    ~SavedVariable() {
+        if (Set)
+            ::setenv(Name.c_str(), Value.c_str(), 1);
+        else
+            ::unsetenv(Name.c_str());
+    }
+    SavedVariable(const SavedVariable&) = delete;
+    SavedVariable& operator=(const SavedVariable&) = delete;
+};
+
 }  // namespace hangartest

@@ -35,22 +35,6 @@ void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644
     ::chmod(name.c_str(), mode);
 }
 
-// Restores an environment variable at the end of a test.
-struct SavedVariable {
-    std::string Name;
-    bool Set;
-    std::string Value;
-    explicit SavedVariable(const char* name) : Name(name), Set(std::getenv(name) != nullptr) {
-        if (Set) Value = std::getenv(name);
-    }
-    ~SavedVariable() {
-        if (Set)
-            ::setenv(Name.c_str(), Value.c_str(), 1);
-        else
-            ::unsetenv(Name.c_str());
-    }
-};
-
 class DosRunTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
@@ -86,8 +70,8 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    SavedVariable Emulator{"HANGAR_DOSBOX"};
-    SavedVariable Path{"PATH"};
+    hangartest::SavedVariable Emulator{"HANGAR_DOSBOX"};
+    hangartest::SavedVariable Path{"PATH"};
     platform::DosSerialLine Cable{3, platform::DosSerialMode::Cable, "2400", "127.0.0.1:2500"};
 };
 

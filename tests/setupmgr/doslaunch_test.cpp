@@ -107,22 +107,6 @@ TEST(DosSessionTest, TheDefaultSetupsWholeSession) {
     }
 }
 
-// Restores an environment variable at the end of a test.
-struct SavedVariable {
-    std::string Name;
-    bool Set;
-    std::string Value;
-    explicit SavedVariable(const char* name) : Name(name), Set(std::getenv(name) != nullptr) {
-        if (Set) Value = std::getenv(name);
-    }
-    ~SavedVariable() {
-        if (Set)
-            ::setenv(Name.c_str(), Value.c_str(), 1);
-        else
-            ::unsetenv(Name.c_str());
-    }
-};
-
 class DosLaunchTest : public QuomelTest {
 protected:
     void SetUp() override {
@@ -137,8 +121,8 @@ protected:
         ASSERT_EQ(chmod("dosbox", 0755), 0);
         ::setenv("HANGAR_DOSBOX", (std::filesystem::current_path() / "dosbox").c_str(), 1);
     }
-    SavedVariable Emulator{"HANGAR_DOSBOX"};
-    SavedVariable Path{"PATH"};
+    hangartest::SavedVariable Emulator{"HANGAR_DOSBOX"};
+    hangartest::SavedVariable Path{"PATH"};
 };
 
 TEST_F(DosLaunchTest, NoDosboxIsDosErrorEightWithTheLineAboutDosbox) {
