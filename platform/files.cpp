@@ -83,15 +83,21 @@ int CheckOpened(int descriptor, bool writing) {
     return error;
 }
 
-// Opens an existing file of the name (case ignored) with flags, counted as the
-// operation for the fault switch.
-int OpenByName(FileHandle& file, std::string_view name, FileOperation operation, int flags) {
+// The start of every open by name: the handle closed and named for reports, the
+// operation counted by the fault switch, the name resolved (case ignored). 0 with
+// path set (to the name as given where no entry matches), or the code to return.
+int BeginOpen(FileHandle& file, std::string_view name, FileOperation operation, char (&path)[PathCapacity]) {
     file.Descriptor = -1;
     CopyName(file, name);
     if (int fault = TakeFileFault(operation)) return fault;
-    char path[PathCapacity];
     int resolved = ResolveFileName(name, path);
-    if (path[0] == '\0') return resolved;
+    return path[0] == '\0' ? resolved : 0;
+}
+
+// Opens an existing file of the name with flags.
+int OpenByName(FileHandle& file, std::string_view name, FileOperation operation, int flags) {
+    char path[PathCapacity];
+    if (int error = BeginOpen(file, name, operation, path)) return error;
     int descriptor = -1;
     if (int error = OpenDescriptor(path, flags, descriptor)) return error;
     if (int error = CheckOpened(descriptor, (flags & O_ACCMODE) != O_RDONLY)) return error;
@@ -204,17 +210,13 @@ int OpenFile(FileHandle& file, std::string_view name, FileAccess access) {
 // with the name as given. Neither is ever reached through a link: a link of the
 // name is refused (ELOOP), so no file outside the directory is created or changed.
 int CreateFile(FileHandle& file, std::string_view name) {
-    file.Descriptor = -1;
-    CopyName(file, name);
-    if (int fault = TakeFileFault(FileOperation::Create)) return fault;
     char path[PathCapacity];
-    int resolved = ResolveFileName(name, path);
-    if (path[0] == '\0') return resolved;
+    if (int error = BeginOpen(file, name, FileOperation::Create, path)) return error;
     int descriptor = -1;
     int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, descriptor);
     if (error == EEXIST) {
         // There is one already: the file itself is truncated once it is known to be
-        // a writable file.
+        // a writable file (a device, which cannot be truncated, is left as it is).
         error = OpenDescriptor(path, O_RDWR | O_NOFOLLOW, descriptor);
         if (error == 0) error = CheckOpened(descriptor, true);
         if (error == 0 && ::ftruncate(descriptor, 0) != 0 && errno != EINVAL) {
