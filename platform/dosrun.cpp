@@ -465,7 +465,11 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     error = RunChild(emulator, plan.Arguments, logDescriptor, &status);
     ::close(logDescriptor);
     if (error != 0) {
-        SetReport(false, "DOSBox could not be started: ", emulator);
+        char line[80];
+        TextBuffer report = MakeBuffer(line, sizeof(line));
+        Append(report, "DOSBox could not be started: ");
+        Append(report, emulator);
+        SetReport(false, line);
         RemoveTempDir(dir);
         return error;
     }

@@ -186,13 +186,18 @@ int RunChild(const char* path, char* const argv[], int outputDescriptor, int* wa
     if (outputDescriptor >= 0) {
         // Standard output and error go to the given file instead of the terminal.
         int error = ::posix_spawn_file_actions_init(&actions);
-        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 1);
-        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 2);
         if (error != 0) {
             ::posix_spawnattr_destroy(&attributes);
             return error;
         }
         useActions = &actions;
+        error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 1);
+        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 2);
+        if (error != 0) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            ::posix_spawnattr_destroy(&attributes);
+            return error;
+        }
     }
 
     // The screen as it stands goes to the terminal, which then gets its start modes

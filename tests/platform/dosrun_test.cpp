@@ -221,6 +221,13 @@ TEST_F(DosRunTest, NoEmulatorIsAFailedStartWithItsLine) {
     EXPECT_FALSE(report.Refused);
     ASSERT_EQ(report.LineCount, 1);
     EXPECT_EQ(std::string(report.Lines[0]), "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
+    // An emulator that is no program here: the start fails with its code.
+    fs::create_directories("fake");
+    Write("fake/dosbox", "echo this is a text\n", 0755);
+    ::setenv("HANGAR_DOSBOX", (Scratch + "/fake/dosbox").c_str(), 1);
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC);
+    ASSERT_EQ(platform::LastRunReport().LineCount, 1);
+    EXPECT_EQ(std::string(platform::LastRunReport().Lines[0]), "DOSBox could not be started: " + Scratch + "/fake/dosbox");
     // A native program runs as before, and a report does not outlive its run.
     Write("native.exe", "#!/bin/sh\n: > RAN.TXT\n", 0755);
     EXPECT_EQ(platform::RunProgram("native.exe", " -com3", &Cable), 0);
