@@ -2,12 +2,14 @@
 // interactive shell with job control, then continued with "fg": while stopped, the
 // shell's lines are in the default colours with the cursor visible; after "fg" the
 // program's screen is back cell for cell, keys are read raw as before (Ctrl-C is
-// still key 3 in QUOMEL), and the end leaves the terminal in its start modes.
+// still key 3 in QUOMEL), and the end leaves the terminal in its start modes. LUMPLOOK's
+// picture on the alternate screen comes back the same way.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -124,6 +126,43 @@ TEST(JobControlE2E, WadpickerStopsAndContinuesWithItsScreenAndRawKeys) {
     std::string batch;
     ASSERT_TRUE(e2e::ReadFile(run.Dir.Path + "/runsel.bat", batch));
     EXPECT_EQ(batch.rfind("doom -file MAP", 0), 0u) << batch;
+}
+
+// LUMPLOOK's overview on the terminal's alternate screen: the stop gives the normal
+// screen back for the shell, "fg" brings the picture back as it was.
+TEST(JobControlE2E, LumplookPictureStopsAndComesBack) {
+    JobRun run("LUMPLOOK");
+    const std::string build = e2e::ProgramPath("wadbuild") + " sample '" + run.Dir.Path + "/DOOM1.WAD'";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    run.Options.Args = {"E1M1"};
+    run.Options.Environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+    // The picture is drawn once the alternate screen holds lit cells and stays so.
+    e2e::TermScreen picture;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::DefaultTimeoutMs);
+    std::string last;
+    for (;;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no picture";
+        if (e2e::Display(run.Session, "#{alternate_on}") == "1" && e2e::Capture(run.Session, picture)) {
+            if (!picture.Raw.empty() && picture.Raw == last && picture.Raw.find("\xE2\xA0") != std::string::npos) break;
+            last = picture.Raw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(e2e::SendSignal(run.Session, SIGTSTP));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "Stopped"));
+    EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on}"), "0");
+    EXPECT_FALSE(e2e::ProgramEnded(run.Session));
+    ASSERT_TRUE(e2e::SendText(run.Session, "fg"));
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+    ASSERT_TRUE(WaitForScreen(run.Session, picture));
+    EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on}"), "1");
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on}"), "0");
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
 
 }  // namespace
