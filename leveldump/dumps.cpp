@@ -2,9 +2,11 @@
 #include "dumps.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "dumptext.h"
 #include "memory.h"
+#include "messages.h"
 #include "run.h"
 
 namespace leveldump {
@@ -38,6 +40,18 @@ std::uint32_t ReadUnits(WadStream& stream, std::int64_t held, std::uint32_t unit
     const std::int64_t units = (held + unit - 1) / unit;
     const std::size_t got = ReadWad(stream, storage, static_cast<std::size_t>(units) * unit);
     return static_cast<std::uint32_t>(got / unit);
+}
+
+// The longest cut line a dump can end with.
+constexpr std::size_t CutLineRoom = 160;
+
+// Ends the dump file with the line that says where and why it was cut, and says the
+// same on the error stream.
+void ReportCut(DumpFile& file, const char* text) {
+    char line[CutLineRoom];
+    const int length = std::snprintf(line, sizeof line, "%s\r\n", text);
+    if (length > 0) WriteDumpText(file, std::string_view(line, static_cast<std::size_t>(length)));
+    std::fprintf(Messages().Err, "%s: %s\n", file.Path, text);
 }
 
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
@@ -91,21 +105,31 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
 
     const std::int64_t held = OpenLump(Work.Stream, entry);
     CreateDump(Work.File, layout.FileName);
-    // Room for every record that starts inside the lump: the DOS program took one byte
-    // more than the lump, so an empty lump has storage too, and a last record that
-    // takes bytes from behind the lump fits.
+    // A lump of more records than RecordLimit is read, printed and held up to the limit.
+    const std::int64_t starting = (held + recordSize - 1) / recordSize;  // records that start inside the lump
+    const bool cut = starting > RecordLimit;
+    const std::int64_t taken = cut ? std::int64_t{RecordLimit} * recordSize : held;
+    // Room for every record taken: the DOS program took one byte more than the lump,
+    // so an empty lump has storage too, and a last record that takes bytes from behind
+    // the lump fits.
     table.Count = 0;
-    table.Storage = static_cast<std::uint8_t*>(platform::AllocateBlock(static_cast<std::size_t>(held) + recordSize));
+    table.Storage = static_cast<std::uint8_t*>(platform::AllocateBlock(static_cast<std::size_t>(taken) + recordSize));
     if (table.Storage == nullptr) AbortDump(Work);
     WriteDumpText(Work.File, layout.Comments);
 
     // Every record read is printed; a last record made partly of the bytes behind the
     // lump is printed but not counted. A failed read ends the records where it failed,
     // and the overview then sees only what was read.
-    const std::uint32_t read = held > 0 ? ReadUnits(Work.Stream, held, recordSize, table.Storage) : 0;
-    const std::uint32_t whole = static_cast<std::uint32_t>(held / recordSize);
+    const std::uint32_t read = taken > 0 ? ReadUnits(Work.Stream, taken, recordSize, table.Storage) : 0;
+    const std::uint32_t whole = static_cast<std::uint32_t>(taken / recordSize);
     table.Count = read < whole ? read : whole;
     WriteRecordLines(Work.File, lump, table.Storage, read);
+    if (cut && read == RecordLimit) {
+        char text[CutLineRoom];
+        std::snprintf(text, sizeof text, "Cut after %u records: the lump holds %lld, more than any real level",
+                      RecordLimit, static_cast<long long>(starting));
+        ReportCut(Work.File, text);
+    }
     CloseWad(Work.Stream);
     CloseDump(Work.File);
 }
@@ -121,11 +145,14 @@ void DumpBlockmap(LumpEntry entry) {
     const std::int64_t held = OpenLump(Work.Stream, entry);
     CreateDump(Work.File, "blockm.lev");
 
-    // The lump held whole: room for its words, and for one more word when an odd
-    // size makes the last read take a byte from behind the lump. Behind the words, in
-    // the same block, each word's "%4X," text: block lists overlap and are printed
-    // many times over, so each is formatted once and copied.
-    const std::size_t wordRoom = static_cast<std::size_t>(held) / 2 + 1;
+    // The lump held whole up to BlockmapWordLimit words: room for its words, and for
+    // one more word when an odd size makes the last read take a byte from behind the
+    // lump. Behind the words, in the same block, each word's "%4X," text: block lists
+    // overlap and are printed many times over, so each is formatted once and copied.
+    const std::int64_t starting = (held + 1) / 2;  // words that start inside the lump
+    const bool wordsCut = starting > BlockmapWordLimit;
+    const std::int64_t taken = wordsCut ? 2 * std::int64_t{BlockmapWordLimit} : held;
+    const std::size_t wordRoom = static_cast<std::size_t>(taken) / 2 + 1;
     BlockmapWords.Count = 0;
     BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(wordRoom * (2 + ListWordChars)));
     if (BlockmapWords.Words == nullptr) AbortDump(Work);  // like the record dumps: the file stays empty
@@ -134,7 +161,7 @@ void DumpBlockmap(LumpEntry entry) {
                   "collision with walls but I dont know how it works\r\n");
     std::uint16_t* w = BlockmapWords.Words;
     std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(w);
-    const std::uint32_t count = held > 0 ? ReadUnits(Work.Stream, held, 2, bytes) : 0;
+    const std::uint32_t count = taken > 0 ? ReadUnits(Work.Stream, taken, 2, bytes) : 0;
     // Decoded in place: each word is made from its own two bytes.
     for (std::uint32_t j = 0; j < count; ++j) w[j] = Word16(bytes + 2 * std::size_t{j});
     BlockmapWords.Count = count;
@@ -155,7 +182,8 @@ void DumpBlockmap(LumpEntry entry) {
     if (count >= 5) {
         // Block i's list runs from word (word i) up to the start of the next block's
         // list; the last block's list up to and including its first FFFF. Indices
-        // outside the words read end a line early.
+        // outside the words read end a line early. The lines end at BlockmapTextLimit
+        // bytes: overlapping lists can make them run to gigabytes.
         const std::uint32_t firstList = w[4];
         int block = 0;
         for (std::uint32_t i = 4; i < firstList && i < count; ++i) {
@@ -175,14 +203,40 @@ void DumpBlockmap(LumpEntry entry) {
             } else if (i + 1 < count && w[i + 1] < count) {
                 stop = w[i + 1];
             }
-            if (start < stop)
-                WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars,
-                                                          std::size_t{stop - start} * ListWordChars));
+            std::uint64_t listBytes = start < stop ? std::uint64_t{stop - start} * ListWordChars : 0;
+            const std::uint64_t used = Work.File.Total + 2;  // the line end included
+            const std::uint64_t room = used < BlockmapTextLimit ? BlockmapTextLimit - used : 0;
+            const bool textCut = listBytes > room;
+            if (textCut) listBytes = room / ListWordChars * ListWordChars;  // whole words only
+            WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
             WriteDumpText(Work.File, "\r\n");
+            if (textCut) {
+                char cut[CutLineRoom];
+                std::snprintf(cut, sizeof cut,
+                              "Cut at %llu bytes, in the line of block %d: no real level's blockmap prints this much",
+                              static_cast<unsigned long long>(BlockmapTextLimit), block - 1);
+                ReportCut(Work.File, cut);
+                break;
+            }
         }
+    }
+    if (wordsCut && count == BlockmapWordLimit) {
+        char cut[CutLineRoom];
+        std::snprintf(cut, sizeof cut, "Cut after %u words: the lump holds %lld, more than any real level",
+                      BlockmapWordLimit, static_cast<long long>(starting));
+        ReportCut(Work.File, cut);
     }
     CloseWad(Work.Stream);
     CloseDump(Work.File);
+}
+
+std::uint64_t DumpFileLimit(int position) {
+    if (position < RecordLumpCount)
+        return RecordDumps[position].Comments.size() + std::uint64_t{RecordLimit} * LongestLineOf(RecordDumps[position]) +
+               CutLineRoom;
+    if (position == RecordLumpCount) return 64;  // reject.lev: its one line
+    // blockm.lev: the text limit, the line cut at it, and the two cut lines.
+    return BlockmapTextLimit + 16 + 2 * CutLineRoom;
 }
 
 void ReleaseLevelTables() {

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace wadbuild {
@@ -94,6 +96,15 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes) {
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     return written && closed;
+}
+
+// Writes bytes to path and makes the file size bytes long, the rest a hole that reads
+// as zeros and takes no disk space (a WAD whose lump lies in it is huge on paper only).
+inline bool WriteSparseFile(const std::string& path, const Bytes& bytes, std::uint64_t size) {
+    if (!WriteFile(path, bytes)) return false;
+    std::error_code failed;
+    std::filesystem::resize_file(path, size, failed);
+    return !failed;
 }
 
 // ---- Level records -------------------------------------------------------------

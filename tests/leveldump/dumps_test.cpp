@@ -210,6 +210,89 @@ TEST_F(LumplookTest, ABlockmapOfMoreThan15000WordsIsHeldWhole) {
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// Hostile WADs end within the bounds: a blockmap whose lists overlap (131 KB that
+// would print gigabytes), and sparse lumps of 512 MB (8 KB on the disk) as blockmap
+// and as vertexes. Each dump ends in its cut line, said once more on the error
+// stream; tables and files stay within their limits.
+TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
+    const std::string blockmapComments =
+        "This puppy is really wierd. It has something to do with\r\n"
+        "collision with walls but I dont know how it works\r\n";
+    struct Case {
+        const char* What;
+        int Lump;                   // position after the marker: 3 vertexes, 9 blockmap
+        std::vector<int> Words;     // the lump's words; empty for a sparse lump of 512 MB
+        const char* CutLine;        // the last line of the dump file, CR LF aside
+    };
+    // The overlapping blockmap: 32,764 offsets that take turns between the first list
+    // word and the last word, so every second block lists 32,764 words.
+    std::vector<int> overlapping = {0, 0, 128, 256};
+    const int first = 4 + 32764, last = 65535;
+    for (int b = 0; b < 32764; ++b) overlapping.push_back(b % 2 == 0 ? first : last);
+    while (overlapping.size() < 65536) overlapping.push_back(overlapping.size() % 300);
+    const Case cases[] = {
+        {"overlapping block lists", 9, overlapping,
+         "Cut at 67108864 bytes, in the line of block 818: no real level's blockmap prints this much"},
+        {"a sparse blockmap of 512 MB", 9, {},
+         "Cut after 1048576 words: the lump holds 268435456, more than any real level"},
+        {"sparse vertexes of 512 MB", 3, {},
+         "Cut after 1048576 records: the lump holds 134217728, more than any real level"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("dump");
+        wadbuild::Level level;
+        wadbuild::AddVertex(level.Vertexes, 0, 0);
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", level);
+        wadbuild::Lump& lump = wad.Lumps[1 + static_cast<std::size_t>(c.Lump)];
+        lump.Data.clear();
+        for (int w : c.Words) wadbuild::Put16(lump.Data, w);
+        const std::int64_t sparse = std::int64_t{512} << 20;
+        wadbuild::Bytes bytes;
+        if (c.Words.empty()) {
+            // The lump lies behind the directory, in the hole that makes the file 512 MB longer.
+            bytes = wadbuild::Build(wad);
+            lump.OverrideOffset = true;
+            lump.Offset = static_cast<std::int64_t>(bytes.size());
+            lump.OverrideSize = true;
+            lump.Size = sparse;
+            bytes = wadbuild::Build(wad);
+            ASSERT_TRUE(wadbuild::WriteSparseFile("DOOM1.WAD", bytes, bytes.size() + static_cast<std::uint64_t>(sparse)));
+        } else {
+            ASSERT_GT(lump.Data.size(), 131000u);
+            PutWad(wadbuild::Build(wad));
+        }
+        const RunResult r = Run({"E1M1"});
+        EXPECT_EQ(r.Status, 0) << c.What;
+        EXPECT_EQ(r.Out, FoundLines("E1M1")) << c.What;
+        const std::string name = DumpNames()[static_cast<std::size_t>(c.Lump)];
+        EXPECT_EQ(r.Err, "dump/" + name + ": " + c.CutLine + "\n") << c.What;
+        const std::string text = Dump(name);
+        EXPECT_LE(text.size(), leveldump::DumpFileLimit(c.Lump)) << c.What;
+        const std::string cutLine = std::string(c.CutLine) + "\r\n";
+        ASSERT_GT(text.size(), cutLine.size()) << c.What;
+        EXPECT_EQ(text.substr(text.size() - cutLine.size()), cutLine) << c.What;
+        EXPECT_LE(leveldump::BlockmapWords.Count, leveldump::BlockmapWordLimit) << c.What;
+        for (int t = 0; t < leveldump::RecordLumpCount; ++t)
+            EXPECT_LE(leveldump::Level.Tables[t].Count, leveldump::RecordLimit) << c.What;
+        if (c.Lump == 3) {
+            EXPECT_EQ(CountOf(RecordLump::Vertexes), leveldump::RecordLimit);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), leveldump::RecordLimit + 1);
+            EXPECT_EQ(text.substr(0, 21), "00000:\t X:   0 Y:   0");
+        } else if (c.Words.empty()) {
+            EXPECT_EQ(leveldump::BlockmapWords.Count, leveldump::BlockmapWordLimit);
+            EXPECT_EQ(text, blockmapComments + "   0,   0,   0,   0\r\n" + cutLine);
+        } else {
+            // Whole lines up to the limit, the last one cut after a whole word.
+            EXPECT_GT(text.size(), leveldump::BlockmapTextLimit - 200000) << c.What;
+            EXPECT_EQ(text.substr(0, blockmapComments.size() + 21), blockmapComments + "   0,   0,  80, 100\r\n");
+            const std::size_t lastLine = text.rfind("\r\n", text.size() - cutLine.size() - 3);
+            EXPECT_EQ(text.compare(lastLine + 2, 6, " 818: "), 0);
+            EXPECT_EQ(text[text.size() - cutLine.size() - 3], ',');
+        }
+    }
+}
+
 TEST_F(LumplookTest, AnOddBlockmapSizeTakesItsLastWordFromTheByteBehind) {
     wadbuild::Level l;
     for (int w : {0, 0, 1, 1, 5, 0}) wadbuild::Put16(l.Blockmap, w);
