@@ -14,7 +14,8 @@
 //
 // Besides the sanitizers, each run checks what every run must give: an exit through
 // the program's end with status 0 (the WAD is always there), the terminal restored,
-// and no second key read (a read past the one scripted key aborts).
+// no second key read (a read past the one scripted key aborts), and no dump file
+// larger than its bound (leveldump::DumpFileLimit).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,25 @@ bool WriteWad(const std::uint8_t* bytes, std::size_t size) {
     return std::fclose(file) == 0 && written;
 }
 
+// Aborts when a dump file of the run holds more than its bound: the work of a run is
+// bounded whatever the WAD, and an input that gets past the bound is a finding.
+void CheckDumpSizes() {
+    for (int position = 0; position < 10; ++position) {
+        const char* name = position < leveldump::RecordLumpCount ? leveldump::RecordDumps[position].FileName
+                           : position == leveldump::RecordLumpCount ? "reject.lev"
+                                                                    : "blockm.lev";
+        const fs::path path = fs::path("dump") / name;
+        std::error_code missing;
+        const std::uintmax_t size = fs::file_size(path, missing);
+        if (missing) continue;  // not written by this run
+        if (size > leveldump::DumpFileLimit(position)) {
+            std::fprintf(stderr, "fuzz_lumplook: %s holds %ju bytes, more than its bound of %ju\n", path.c_str(),
+                         size, static_cast<std::uintmax_t>(leveldump::DumpFileLimit(position)));
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -166,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "fuzz_lumplook: the run ended without the terminal restore\n");
         std::abort();
     }
+    CheckDumpSizes();
     platform::ClearAllocationFaults();
     leveldump::ReleaseLevelTables();
     return 0;

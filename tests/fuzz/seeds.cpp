@@ -146,6 +146,16 @@ std::vector<Seed> Seeds() {
         for (int word : {-128, -128, 2, 2, 9, 8000, 5, 4, 0, 1, 0xFFFF, 0}) wadbuild::Put16(broken.Blockmap, word);
         seeds.push_back({"broken-records", Named("E1M1", WadOf(broken))});
     }
+    {  // Block lists that overlap: every second offset points at the first list word,
+       // the others at the last word, so each such block lists some 16,000 words and
+       // the lines would run to 670 MB; blockm.lev ends at its bound. Under 64 KiB.
+        wadbuild::Level overlapping;
+        const int offsets = 16380, first = 4 + offsets, last = 32670;
+        for (int word : {0, 0, 128, 128}) wadbuild::Put16(overlapping.Blockmap, word);
+        for (int b = 0; b < offsets; ++b) wadbuild::Put16(overlapping.Blockmap, b % 2 == 0 ? first : last);
+        for (int w = first; w <= last; ++w) wadbuild::Put16(overlapping.Blockmap, w % 300);
+        seeds.push_back({"overlapping-blockmap", Named("E1M1", WadOf(overlapping))});
+    }
     {  // An empty level: every lump of size 0.
         seeds.push_back({"empty-lumps", Named("E1M1", WadOf(wadbuild::Level{}))});
     }
