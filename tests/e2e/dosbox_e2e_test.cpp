@@ -90,8 +90,8 @@ struct Player {
 struct PlayerSetup {
     int ComPort;
     int Connection;  // 0 NullModem, 1 AnswerCall, 2 DialOut, 3 AlreadyConnected
-    std::string DialNumber;
-    std::string ExtraArgs;
+    std::string DialNumber = "";
+    std::string ExtraArgs = "";
     std::string Driver = "SERSETUP.EXE";
     int GameType = 0;  // 1 Deathmatch
     int StartLevel = 1;
@@ -195,7 +195,8 @@ TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
 
     ExpectBothBack(Answering, Calling);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("linked run as soft modems: %.2f s\n", seconds);
+    std::printf("linked run as soft modems: %.2f s\nanswering side received [%s]\ndialling side received [%s]\n", seconds,
+                Answering.Received().c_str(), Calling.Received().c_str());
     EXPECT_EQ(Answering.Received(), dialled.substr(0, 126));
     // The blank that an empty ExtraArgs leaves at the end does not pass DOSBox's shell.
     EXPECT_EQ(Calling.Received(), " -com1 -skill 3 -config DEFAULT.CFG -answer -episode 1");
@@ -215,7 +216,8 @@ TEST_F(DosboxLinkE2E, NullModemCableToThePeer) {
 
     ExpectBothBack(Answering, Calling);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("linked run as a cable: %.2f s\n", seconds);
+    std::printf("linked run as a cable: %.2f s\nlistening side received [%s]\nconnecting side received [%s]\n", seconds,
+                Answering.Received().c_str(), Calling.Received().c_str());
     EXPECT_EQ(Answering.Received(), " -com4 -skill 3 -config DEFAULT.CFG -episode 1 -nomonsters  x");
     EXPECT_EQ(Calling.Received(), " -com3 -skill 3 -config DEFAULT.CFG -episode 1 -file %TEMP%.WAD \"A B\" 'q' 100%");
 }
