@@ -171,7 +171,7 @@ void DumpBlockmap(LumpEntry entry) {
 
     // The header line always: a word the lump lacks is 0, as in the DOS program's
     // table, which was zero at the start.
-    char* line = DumpRoom(Work.File, 4 * ListWordChars + 1);
+    char* line = DumpRoom(Work.File);
     for (std::uint32_t k = 0; k < 4; ++k) {
         if (k > 0) *line++ = ',';
         line = PutHex(line, k < count ? w[k] : 0, 4);
@@ -187,7 +187,7 @@ void DumpBlockmap(LumpEntry entry) {
         const std::uint32_t firstList = w[4];
         int block = 0;
         for (std::uint32_t i = 4; i < firstList && i < count; ++i) {
-            line = DumpRoom(Work.File, 16);
+            line = DumpRoom(Work.File);
             line = PutDecimal(line, block++, 4);
             *line++ = ':';
             *line++ = ' ';

@@ -87,32 +87,36 @@ void ReportDumpFailure(DumpFile& dump, int code) {
 
 }  // namespace
 
-void FlushDump(DumpFile& dump) {
-    if (dump.IsOpen && dump.Used > 0) {
-        const int written = platform::WriteBytes(dump.File, dump.Buffer, dump.Used);
+// Writes count bytes from the front of the buffer; the rest moves to the front.
+static void WriteOut(DumpFile& dump, std::size_t count) {
+    if (dump.IsOpen && count > 0) {
+        const int written = platform::WriteBytes(dump.File, dump.Buffer, count);
         if (written != 0) ReportDumpFailure(dump, written);
     }
-    dump.Used = 0;
+    std::memmove(dump.Buffer, dump.Buffer + count, dump.Used - count);
+    dump.Used -= count;
 }
+
+void FlushDump(DumpFile& dump) { WriteOut(dump, DumpChunk); }
 
 namespace {
 
 inline char* Decimal(char* at, int value, unsigned width) {
-    // Most fields of a level: 0 to 9999 in a field of 2 to 5 that holds them, copied
-    // from the table. The last `width` characters of an entry are the value at that
-    // width, provided no digit is cut off.
-    if (value >= 0 && value < 10000 && width >= 2 && width <= 5) {
-        const unsigned digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
-        if (width == 5) {
-            *at++ = ' ';
-            width = 4;
-        }
-        if (width >= digits) {
-            std::memcpy(at, Four.Text + 4 * value + (4 - width), 4);
-            return at + width;
+    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    // Most fields of a level: -9999 to 9999 in a field of 2 to 5 that holds them. The
+    // last `width` characters of a table entry ("%4d"), with a space before for a
+    // width of 5, are the number at that width; a minus goes just before its digits.
+    if (magnitude < 10000 && width >= 2 && width <= 5) {
+        const unsigned digits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
+        if (width >= digits + (value < 0 ? 1 : 0)) {
+            char* const start = at;
+            if (width == 5) *at++ = ' ';
+            const unsigned copied = width == 5 ? 4 : width;
+            std::memcpy(at, Four.Text + 4 * magnitude + (4 - copied), 4);
+            if (value < 0) start[width - digits - 1] = '-';
+            return start + width;
         }
     }
-    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     const unsigned digits = DecimalLength(magnitude);
     const unsigned length = digits + (value < 0 ? 1 : 0);
     if (width > length) at = PutSpaces(at, width - length);
@@ -123,8 +127,15 @@ inline char* Decimal(char* at, int value, unsigned width) {
 }
 
 inline char* Index(char* at, std::uint32_t index) {
-    unsigned digits = DecimalLength(index);
-    if (digits < 5) digits = 5;  // the zeros in front come out of the digit pairs
+    // Five digits for the first 100,000 records: one, then two pairs.
+    if (index < 100000) {
+        const std::uint32_t low = index % 10000;
+        at[0] = static_cast<char>('0' + index / 10000);
+        std::memcpy(at + 1, Digits.Pairs + 2 * (low / 100), 2);
+        std::memcpy(at + 3, Digits.Pairs + 2 * (low % 100), 2);
+        return at + 5;
+    }
+    const unsigned digits = DecimalLength(index);
     at += digits;
     PutDigits(at, index, digits);
     return at;
@@ -175,7 +186,7 @@ template <int Lump>
 void Lines(DumpFile& file, const std::uint8_t* records, std::uint32_t count) {
     constexpr std::size_t size = RecordSizes[Lump];
     for (std::uint32_t i = 0; i < count; ++i) {
-        char* line = DumpRoom(file, LongestRecordLine);
+        char* line = DumpRoom(file);
         DumpWritten(file, Line<Lump>(line, i, records + std::size_t{i} * size));
     }
 }
@@ -244,21 +255,18 @@ void CreateDump(DumpFile& dump, const char* name) {
 
 void WriteDumpText(DumpFile& dump, std::string_view text) {
     while (!text.empty()) {
-        std::size_t take = sizeof dump.Buffer - dump.Used;
-        if (take == 0) {
-            FlushDump(dump);
-            take = sizeof dump.Buffer;
-        }
-        if (take > text.size()) take = text.size();
+        // Up to the end of the chunk, which then goes out.
+        const std::size_t take = text.size() < DumpChunk - dump.Used ? text.size() : DumpChunk - dump.Used;
         std::memcpy(dump.Buffer + dump.Used, text.data(), take);
         dump.Used += take;
         dump.Total += take;
         text.remove_prefix(take);
+        if (dump.Used >= DumpChunk) FlushDump(dump);
     }
 }
 
 void CloseDump(DumpFile& dump) {
-    FlushDump(dump);
+    WriteOut(dump, dump.Used);
     if (!dump.IsOpen) return;
     dump.IsOpen = false;
     const int closed = platform::CloseFile(dump.File);

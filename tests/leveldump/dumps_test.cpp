@@ -468,7 +468,8 @@ TEST(DumpText, RecordLinesAreThoseOfPrintfWithCrLf) {
 
 TEST(DumpText, FieldWritersPrintLikePrintf) {
     char out[64];
-    const int values[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, -32768, 65535, -100000};
+    const int values[] = {0,    1,    -1,    9,    10,    -9,    -10,   99,     100,   -99,   -100,  999,
+                          1000, -999, -1000, 9999, 10000, -9999, -10000, 32767, -32768, 65535, -100000};
     for (int v : values) {
         const unsigned u = static_cast<std::uint16_t>(v);
         for (unsigned width : {0u, 2u, 3u, 4u, 5u}) {
