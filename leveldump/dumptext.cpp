@@ -106,14 +106,18 @@ inline char* Decimal(char* at, int value, unsigned width) {
     // Most fields of a level: -9999 to 9999 in a field of 2 to 5 that holds them. The
     // last `width` characters of a table entry ("%4d"), with a space before for a
     // width of 5, are the number at that width; a minus goes just before its digits.
+    // Without branches on the value, which a level's numbers would mostly mispredict:
+    // the minus is stored either before the digits or, for a positive number, on the
+    // byte behind the field, which the next text writes over.
     if (magnitude < 10000 && width >= 2 && width <= 5) {
-        const unsigned digits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
-        if (width >= digits + (value < 0 ? 1 : 0)) {
+        const unsigned negative = value < 0 ? 1 : 0;
+        const unsigned digits = 1 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000);
+        if (width >= digits + negative) {
             char* const start = at;
             if (width == 5) *at++ = ' ';
             const unsigned copied = width == 5 ? 4 : width;
             std::memcpy(at, Four.Text + 4 * magnitude + (4 - copied), 4);
-            if (value < 0) start[width - digits - 1] = '-';
+            start[negative != 0 ? width - digits - 1 : width] = '-';
             return start + width;
         }
     }
@@ -152,8 +156,18 @@ inline char* Hex(char* at, unsigned value, unsigned width) {
 inline char* Name(char* at, const std::uint8_t* field, unsigned width) {
     // All eight bytes, then spaces from the first NUL on; the end counts to the name's length.
     std::memcpy(at, field, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The first NUL of the eight bytes, found in them as one word: the lowest set bit
+    // of the mask marks the first byte that is 0 (bits above it may be set by the
+    // borrow, never below).
+    std::uint64_t word;
+    std::memcpy(&word, field, 8);
+    const std::uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    const unsigned length = zeros == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(zeros)) / 8;
+#else
     unsigned length = 0;
     while (length < 8 && field[length] != 0) ++length;
+#endif
     std::memcpy(at + length, Spaces, 8);
     return at + (width > length ? width : length);
 }
