@@ -1,7 +1,9 @@
 // LUMPLOOK as a whole process, without a window, on the largest ExMy level of
-// freedoom1.wad, against the floor: cp of the same ten dump files. Each iteration
-// spawns the built program (stdin /dev/null, so the end of input answers the key
-// wait; no DISPLAY) in a scratch directory. Skipped when freedoom is not installed.
+// freedoom1.wad and on all its levels, against the floor: the same ten dump files
+// removed and copied again into the same place, as LUMPLOOK replaces them. Each
+// iteration spawns the built program (stdin /dev/null, so the end of input answers
+// the key wait; no DISPLAY) in a scratch directory. Skipped when freedoom is not
+// installed. And the overview's line drawing in-process, on 524,288 linedefs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "dumps.h"
+#include "overview.h"
 
 extern char** environ;
 
@@ -35,26 +41,26 @@ std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
-// The ExMy level whose ten lumps hold the most bytes.
-std::string LargestLevel() {
+// The ExMy levels of freedoom1.wad in directory order, with the bytes of their ten lumps.
+struct LevelSize {
+    std::string Name;
+    std::uint64_t Bytes;
+};
+std::vector<LevelSize> Levels() {
     std::ifstream in(FreedoomWad, std::ios::binary);
     const std::string wad((std::istreambuf_iterator<char>(in)), {});
-    if (wad.size() < 12) return "";
+    std::vector<LevelSize> levels;
+    if (wad.size() < 12) return levels;
     const std::size_t count = Le32(wad, 4), directory = Le32(wad, 8);
-    std::string best;
-    std::uint64_t bestBytes = 0;
     for (std::size_t e = 0; e + 10 < count && directory + 16 * (e + 11) <= wad.size(); ++e) {
         std::string name = wad.substr(directory + 16 * e + 8, 8);
         name = name.substr(0, name.find('\0'));
         if (name.size() != 4 || name[0] != 'E' || name[2] != 'M') continue;
         std::uint64_t bytes = 0;
         for (std::size_t l = 1; l <= 10; ++l) bytes += Le32(wad, directory + 16 * (e + l) + 4);
-        if (bytes > bestBytes) {
-            bestBytes = bytes;
-            best = name;
-        }
+        levels.push_back({name, bytes});
     }
-    return best;
+    return levels;
 }
 
 // The environment of the spawned programs: this one's without a display.
@@ -86,14 +92,15 @@ double RunProcess(const std::vector<std::string>& args) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The scratch directory: DOOM1.WAD linked to freedoom1.wad, one run's dump copied
-// to floor/ as the source of the cp runs.
+// The scratch directory: DOOM1.WAD linked to freedoom1.wad; each level's dump copied
+// to floor/<level>/ once, the source of the floor's copies.
 struct BenchSetup {
     bool Ready = false;
     std::string Error;
-    std::string Level;
+    std::string Largest;             // the level whose ten lumps hold the most bytes
+    std::vector<std::string> Names;  // every level, in directory order
     fs::path Scratch;
-    std::vector<std::string> Lumplook, Copy;
+    std::string Program;
 };
 
 BenchSetup& Setup() {
@@ -105,78 +112,103 @@ BenchSetup& Setup() {
         setup.Error = "freedoom is not installed (no /usr/share/games/doom/freedoom1.wad)";
         return setup;
     }
-    setup.Level = LargestLevel();
+    std::uint64_t largestBytes = 0;
+    for (const LevelSize& level : Levels()) {
+        setup.Names.push_back(level.Name);
+        if (level.Bytes > largestBytes) {
+            largestBytes = level.Bytes;
+            setup.Largest = level.Name;
+        }
+    }
     char pattern[] = "/tmp/hangar-bench-lumplook-XXXXXX";
-    if (setup.Level.empty() || mkdtemp(pattern) == nullptr) {
+    if (setup.Names.empty() || mkdtemp(pattern) == nullptr) {
         setup.Error = "no level or no scratch directory";
         return setup;
     }
     setup.Scratch = pattern;
     fs::current_path(setup.Scratch);
     fs::create_symlink(FreedoomWad, "DOOM1.WAD");
-    setup.Lumplook = {std::string(HANGAR_BINARY_DIR) + "/bin/LUMPLOOK", setup.Level};
-    if (RunProcess(setup.Lumplook) < 0) {
-        setup.Error = "LUMPLOOK failed on " + setup.Level;
-        return setup;
+    setup.Program = std::string(HANGAR_BINARY_DIR) + "/bin/LUMPLOOK";
+    for (const std::string& level : setup.Names) {
+        if (RunProcess({setup.Program, level}) < 0) {
+            setup.Error = "LUMPLOOK failed on " + level;
+            return setup;
+        }
+        fs::create_directories(fs::path("floor") / level);
+        for (const char* name : DumpNames) fs::copy_file(fs::path("dump") / name, fs::path("floor") / level / name);
     }
-    fs::create_directory("floor");
-    fs::create_directory("copy");
-    setup.Copy = {"/bin/cp"};
-    for (const char* name : DumpNames) {
-        fs::copy_file(fs::path("dump") / name, fs::path("floor") / name);
-        setup.Copy.push_back(std::string("floor/") + name);
-    }
-    setup.Copy.push_back("copy/");
     setup.Ready = true;
     std::atexit([] { fs::current_path("/tmp"); fs::remove_all(Setup().Scratch); });
     return setup;
 }
 
-// LUMPLOOK per iteration (the manual time); cp of its ten files in the same
-// iteration for the ratio.
-void BM_LumplookLargestLevel(benchmark::State& state) {
+// The floor for one level: its ten dump files removed from dump/, then cp of the
+// same files from floor/<level>/ into dump/, timed together. The same work as
+// LUMPLOOK's on the disk: new files in place of the old ones (a cp over existing files
+// would truncate them and wait on their write-back instead).
+double RunFloor(const std::string& level) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> copy = {"/bin/cp"};
+    for (const char* name : DumpNames) {
+        const std::string target = std::string("dump/") + name;
+        unlink(target.c_str());
+        copy.push_back("floor/" + level + "/" + name);
+    }
+    copy.push_back("dump/");
+    const double cp = RunProcess(copy);
+    if (cp < 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// LUMPLOOK on the levels, then the floor for the same levels, in one iteration, so
+// that the two are measured side by side under the same load. The manual time is
+// LUMPLOOK's; the counters give both and the ratio of their sums.
+void PairedRuns(benchmark::State& state, const std::vector<std::string>& levels, const std::string& label) {
     BenchSetup& setup = Setup();
     if (!setup.Ready) {
         state.SkipWithError(setup.Error.c_str());
         return;
     }
-    double lumplook = 0, copy = 0;
+    std::vector<double> lumplookRuns, floorRuns;
     for (auto _ : state) {
-        const double l = RunProcess(setup.Lumplook);
-        const double c = RunProcess(setup.Copy);
-        if (l < 0 || c < 0) {
-            state.SkipWithError("a run failed");
-            return;
+        double lumplook = 0, floor = 0;
+        for (const std::string& level : levels) {
+            const double l = RunProcess({setup.Program, level});
+            const double f = RunFloor(level);
+            if (l < 0 || f < 0) {
+                state.SkipWithError("a run failed");
+                return;
+            }
+            lumplook += l;
+            floor += f;
         }
-        state.SetIterationTime(l);
-        lumplook += l;
-        copy += c;
+        state.SetIterationTime(lumplook);
+        lumplookRuns.push_back(lumplook);
+        floorRuns.push_back(floor);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["lumplook_ms"] = 1000 * lumplook / n;
-    state.counters["cp_floor_ms"] = 1000 * copy / n;
-    state.counters["ratio"] = lumplook / copy;
-    state.SetLabel(setup.Level);
+    // Medians of the paired iterations: a stall of the disk in one iteration moves
+    // neither figure much.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < lumplookRuns.size(); ++i) ratios.push_back(lumplookRuns[i] / floorRuns[i]);
+    state.counters["lumplook_ms"] = 1000 * median(lumplookRuns);
+    state.counters["floor_ms"] = 1000 * median(floorRuns);
+    state.counters["ratio"] = median(ratios);
+    state.SetLabel(label);
+}
+
+void BM_LumplookLargestLevel(benchmark::State& state) {
+    PairedRuns(state, {Setup().Largest}, Setup().Largest);
 }
 BENCHMARK(BM_LumplookLargestLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The floor alone: cp of the ten dump files.
-void BM_CpFloor(benchmark::State& state) {
-    BenchSetup& setup = Setup();
-    if (!setup.Ready) {
-        state.SkipWithError(setup.Error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        const double c = RunProcess(setup.Copy);
-        if (c < 0) {
-            state.SkipWithError("cp failed");
-            return;
-        }
-        state.SetIterationTime(c);
-    }
+void BM_LumplookAllLevels(benchmark::State& state) {
+    PairedRuns(state, Setup().Names, std::to_string(Setup().Names.size()) + " levels");
 }
-BENCHMARK(BM_CpFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LumplookAllLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // Start-up alone: the usage run (no argument), which SDL2 must not slow down.
 void BM_LumplookStartup(benchmark::State& state) {
@@ -185,9 +217,8 @@ void BM_LumplookStartup(benchmark::State& state) {
         state.SkipWithError(setup.Error.c_str());
         return;
     }
-    const std::vector<std::string> usage = {setup.Lumplook[0]};
     for (auto _ : state) {
-        const double t = RunProcess(usage);
+        const double t = RunProcess({setup.Program});
         if (t < 0) {
             state.SkipWithError("LUMPLOOK failed");
             return;
@@ -195,7 +226,30 @@ void BM_LumplookStartup(benchmark::State& state) {
         state.SetIterationTime(t);
     }
 }
-BENCHMARK(BM_LumplookStartup)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_LumplookStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The overview's lines in-process: 524,288 linedefs between two vertexes at opposite
+// corners of the 16-bit map, each drawn across the picture (some 500 pixels).
+void BM_DrawLinedefs524288(benchmark::State& state) {
+    constexpr std::uint32_t LineCount = 524288;
+    static std::vector<std::uint8_t> vertexes = {0x00, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0xFF, 0x7F};  // -32768, 32767
+    static std::vector<std::uint8_t> linedefs(std::size_t{LineCount} * leveldump::RecordSizes[1], 0);
+    for (std::uint32_t i = 0; i < LineCount; ++i) {
+        std::uint8_t* r = linedefs.data() + std::size_t{i} * leveldump::RecordSizes[1];
+        r[2] = 1;                                  // B: vertex 1
+        r[4] = static_cast<std::uint8_t>(i % 16);  // FLAGS: the colour
+    }
+    leveldump::LevelTables level{};
+    level.Tables[static_cast<int>(leveldump::RecordLump::Vertexes)] = {vertexes.data(), 2};
+    level.Tables[static_cast<int>(leveldump::RecordLump::Linedefs)] = {linedefs.data(), LineCount};
+    leveldump::MapView view = leveldump::StartMapView();
+    leveldump::FitView(view, level);
+    for (auto _ : state) {
+        leveldump::EnterGraphics();
+        leveldump::DrawLinedefs(view, level);
+    }
+}
+BENCHMARK(BM_DrawLinedefs524288)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
