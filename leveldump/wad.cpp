@@ -52,12 +52,30 @@ static void FillBuffer(WadStream& stream) {
     stream.Filled = got;
 }
 
+// Reads up to count bytes from the stream's position straight into out, as far as the
+// file holds them; the buffer is left as it was. Returns the bytes read.
+static std::size_t ReadDirect(WadStream& stream, std::uint8_t* out, std::size_t count) {
+    if (!stream.IsOpen || stream.Position >= stream.Size || stream.Error != 0) return 0;
+    stream.Error = platform::SeekFile(stream.File, stream.Position);
+    if (stream.Error != 0) return 0;
+    std::size_t got = 0;
+    stream.Error = platform::ReadSome(stream.File, out, count, got);
+    stream.Position += static_cast<std::int64_t>(got);
+    return got;
+}
+
 std::size_t ReadWad(WadStream& stream, void* out, std::size_t count) {
     std::uint8_t* to = static_cast<std::uint8_t*>(out);
     std::size_t done = 0;
     while (done < count) {
         const std::int64_t inBuffer = stream.Position - stream.BufferAt;
         if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(stream.Filled)) {
+            // A part of a buffer's size or more goes straight to its place: a lump is
+            // read in one call instead of being copied through the buffer in pieces.
+            if (count - done >= sizeof stream.Buffer) {
+                done += ReadDirect(stream, to + done, count - done);
+                break;
+            }
             FillBuffer(stream);
             if (stream.Filled == 0) break;  // end of the file, or the file cannot be read on
             continue;
