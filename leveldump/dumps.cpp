@@ -208,7 +208,7 @@ void DumpBlockmap(LumpEntry entry) {
             const std::uint64_t room = used < BlockmapTextLimit ? BlockmapTextLimit - used : 0;
             const bool textCut = listBytes > room;
             if (textCut) listBytes = room / ListWordChars * ListWordChars;  // whole words only
-            WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
+            WriteDumpShared(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
             WriteDumpText(Work.File, "\r\n");
             if (textCut) {
                 char cut[CutLineRoom];

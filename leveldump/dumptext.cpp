@@ -87,8 +87,25 @@ void ReportDumpFailure(DumpFile& dump, int code) {
 
 }  // namespace
 
-// Writes count bytes from the front of the buffer; the rest moves to the front.
+// Writes the pieces and the buffered text behind them in one gathered write; the buffer is then empty.
+static void WritePieces(DumpFile& dump) {
+    if (dump.Used > dump.Marked) dump.Pieces[dump.PieceCount++] = {dump.Buffer + dump.Marked, dump.Used - dump.Marked};
+    if (dump.IsOpen) {
+        const int written = platform::WritePieces(dump.File, dump.Pieces, dump.PieceCount);
+        if (written != 0) ReportDumpFailure(dump, written);
+    }
+    dump.PieceCount = 0;
+    dump.Used = 0;
+    dump.Marked = 0;
+}
+
+// Writes count bytes from the front of the buffer; the rest moves to the front. With
+// pieces waiting, everything waiting goes.
 static void WriteOut(DumpFile& dump, std::size_t count) {
+    if (dump.PieceCount > 0) {
+        WritePieces(dump);
+        return;
+    }
     if (dump.IsOpen && count > 0) {
         const int written = platform::WriteBytes(dump.File, dump.Buffer, count);
         if (written != 0) ReportDumpFailure(dump, written);
@@ -254,6 +271,8 @@ void CreateDump(DumpFile& dump, const char* name) {
     std::snprintf(dump.Path, sizeof dump.Path, "dump/%s", name);
     dump.Used = 0;
     dump.Total = 0;
+    dump.Marked = 0;
+    dump.PieceCount = 0;
     dump.IsOpen = false;
     // An older file is replaced by a new one rather than truncated: truncating a file
     // the file system is still writing back waits for that (measured: over a third of a
@@ -277,6 +296,19 @@ void WriteDumpText(DumpFile& dump, std::string_view text) {
         text.remove_prefix(take);
         if (dump.Used >= DumpChunk) FlushDump(dump);
     }
+}
+
+void WriteDumpShared(DumpFile& dump, std::string_view text) {
+    if (text.size() < SharedTextMinimum) {
+        WriteDumpText(dump, text);
+        return;
+    }
+    // Room for the buffered text before it, the text, and the buffered text behind.
+    if (dump.PieceCount + 3 > DumpPieceLimit) WritePieces(dump);
+    if (dump.Used > dump.Marked) dump.Pieces[dump.PieceCount++] = {dump.Buffer + dump.Marked, dump.Used - dump.Marked};
+    dump.Marked = dump.Used;
+    dump.Pieces[dump.PieceCount++] = {text.data(), text.size()};
+    dump.Total += text.size();
 }
 
 void CloseDump(DumpFile& dump) {

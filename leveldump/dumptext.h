@@ -57,13 +57,22 @@ constexpr std::size_t DumpChunk = std::size_t{1} << 18;
 constexpr std::size_t DumpRoomLimit = 4096;
 static_assert(LongestRecordLine <= DumpRoomLimit);
 
+// Texts handed over by WriteDumpShared wait as pieces, with the buffered text between
+// them, for one gathered write of up to DumpPieceLimit pieces.
+constexpr std::size_t DumpPieceLimit = 512;
+// Shorter shared texts are copied into the buffer: a piece of its own costs more.
+constexpr std::size_t SharedTextMinimum = 256;
+
 // One dump file being written.
 struct DumpFile {
     platform::FileHandle File;
     bool IsOpen;          // created, and no write has failed yet
     char Path[64];        // "dump/things.lev", for reports
     std::size_t Used;     // bytes waiting in Buffer; below DumpChunk between calls
-    std::uint64_t Total;  // bytes the file has been given since it was created, Used included
+    std::uint64_t Total;  // bytes the file has been given since it was created, all waiting ones included
+    std::size_t Marked;   // Buffer's bytes before Marked are among the pieces
+    std::size_t PieceCount;
+    platform::WritePiece Pieces[DumpPieceLimit];
     char Buffer[DumpChunk + DumpRoomLimit];
 };
 
@@ -84,6 +93,10 @@ inline void DumpWritten(DumpFile& dump, char* end) {
 }
 // Appends bytes as they are (the texts carry their CR LF).
 void WriteDumpText(DumpFile& dump, std::string_view text);
+// Appends text that stays where it is, unchanged, until the dump is closed: it goes to
+// the file from there, not copied into the buffer (the blockmap's lists, printed once
+// and written many times over).
+void WriteDumpShared(DumpFile& dump, std::string_view text);
 // The lines of count records lying one after the other, indexed from 0.
 void WriteRecordLines(DumpFile& dump, RecordLump lump, const std::uint8_t* records, std::uint32_t count);
 // Writes what is buffered and closes the file.
