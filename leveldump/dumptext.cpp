@@ -118,7 +118,19 @@ void FlushDump(DumpFile& dump) { WriteOut(dump, DumpChunk); }
 
 namespace {
 
-inline char* Decimal(char* at, int value, unsigned width) {
+// Any number at any width, digit by digit (beyond the table or the widths it serves).
+[[gnu::noinline]] char* DecimalAnyWidth(char* at, int value, unsigned width) {
+    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const unsigned digits = DecimalLength(magnitude);
+    const unsigned length = digits + (value < 0 ? 1 : 0);
+    if (width > length) at = PutSpaces(at, width - length);
+    if (value < 0) *at++ = '-';
+    at += digits;
+    PutDigits(at, magnitude, digits);
+    return at;
+}
+
+[[gnu::always_inline]] inline char* Decimal(char* at, int value, unsigned width) {
     const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     // Most fields of a level: -9999 to 9999 in a field of 2 to 5 that holds them. The
     // last `width` characters of a table entry ("%4d"), with a space before for a
@@ -138,13 +150,18 @@ inline char* Decimal(char* at, int value, unsigned width) {
             return start + width;
         }
     }
-    const unsigned digits = DecimalLength(magnitude);
-    const unsigned length = digits + (value < 0 ? 1 : 0);
-    if (width > length) at = PutSpaces(at, width - length);
-    if (value < 0) *at++ = '-';
-    at += digits;
-    PutDigits(at, magnitude, digits);
-    return at;
+    // A number that fills its field (a width of 0 or 1 above all, the nodes' boxes):
+    // the minus, which the digits write over when there is none, then the digits.
+    if (magnitude < 10000 && width <= 5) {
+        const unsigned negative = value < 0 ? 1 : 0;
+        const unsigned digits = 1 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000);
+        if (width <= digits + negative) {
+            at[0] = '-';
+            std::memcpy(at + negative, Four.Text + 4 * magnitude + (4 - digits), 4);
+            return at + negative + digits;
+        }
+    }
+    return DecimalAnyWidth(at, value, width);
 }
 
 inline char* Index(char* at, std::uint32_t index) {
@@ -162,7 +179,39 @@ inline char* Index(char* at, std::uint32_t index) {
     return at;
 }
 
-inline char* Hex(char* at, unsigned value, unsigned width) {
+// "%02X" of 0 to 255.
+struct HexPairs {
+    char Pairs[512];
+    constexpr HexPairs() : Pairs{} {
+        for (int i = 0; i < 256; ++i) {
+            Pairs[2 * i] = "0123456789ABCDEF"[i >> 4];
+            Pairs[2 * i + 1] = "0123456789ABCDEF"[i & 15];
+        }
+    }
+};
+constexpr HexPairs Hexes;
+
+[[gnu::always_inline]] inline char* Hex(char* at, unsigned value, unsigned width) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A word at a width of up to 4 (every hexadecimal field of a level): its four
+    // digits from two pairs, the zeros in front turned into spaces in one move, and
+    // the last `field` characters of four spaces and them written.
+    if (value <= 0xFFFF && width <= 4) {
+        const unsigned length = 1 + (value >= 0x10) + (value >= 0x100) + (value >= 0x1000);
+        const unsigned field = width > length ? width : length;
+        char text[16];
+        std::memcpy(text, Spaces, 16);
+        std::memcpy(text + 4, Hexes.Pairs + 2 * (value >> 8), 2);
+        std::memcpy(text + 6, Hexes.Pairs + 2 * (value & 0xFF), 2);
+        std::uint32_t digits;
+        std::memcpy(&digits, text + 4, 4);
+        const std::uint32_t front = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (4 - length))) - 1);
+        digits = (digits & ~front) | (0x20202020u & front);
+        std::memcpy(text + 4, &digits, 4);
+        std::memcpy(at, text + 8 - field, 8);
+        return at + field;
+    }
+#endif
     unsigned length = 1;
     while (length < 8 && (value >> (4 * length)) != 0) ++length;
     if (width > length) at = PutSpaces(at, width - length);
