@@ -313,6 +313,27 @@ void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {
     std::memcpy(pixels, Graphics.Picture, sizeof Graphics.Picture);
 }
 
+// A row of indices 0..15, two to a byte (the left one in the high half).
+static void PackRow(const std::uint8_t (&pixels)[GraphicsWidth], std::uint8_t (&row)[GraphicsWidth / 2]) {
+    static_assert(GraphicsWidth % 8 == 0);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time: byte i of (w << 4 | w >> 8) is pixel i in the high half
+    // and pixel i + 1 in the low one (an index has four bits, nothing carries); its
+    // bytes 0, 2, 4 and 6 are the four packed bytes, moved together.
+    for (int x = 0; x < GraphicsWidth; x += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, pixels + x, 8);
+        std::uint64_t t = ((w << 4) | (w >> 8)) & 0x00FF00FF00FF00FFull;
+        t = (t | (t >> 8)) & 0x0000FFFF0000FFFFull;
+        t = t | (t >> 16);
+        const std::uint32_t packed = static_cast<std::uint32_t>(t);
+        std::memcpy(row + x / 2, &packed, 4);
+    }
+#else
+    for (int x = 0; x < GraphicsWidth; x += 2) row[x / 2] = static_cast<std::uint8_t>((pixels[x] << 4) | pixels[x + 1]);
+#endif
+}
+
 int WritePicturePng(std::string_view path) {
     // A new file in place of an older one, not a truncated one: truncating waits for
     // the older file's write-back. Made as every file is: a link of the name is
@@ -335,7 +356,7 @@ int WritePicturePng(std::string_view path) {
         return ENOMEM;
     }
     // Two pixels a byte (4-bit palette indices), packed here one row at a time.
-    png_byte row[GraphicsWidth / 2];
+    std::uint8_t row[GraphicsWidth / 2];
     if (setjmp(png_jmpbuf(png))) {
         // libpng reports a failed write through this jump.
         const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
@@ -358,8 +379,7 @@ int WritePicturePng(std::string_view path) {
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     for (int y = 0; y < GraphicsHeight; ++y) {
-        for (int x = 0; x < GraphicsWidth; x += 2)
-            row[x / 2] = static_cast<png_byte>((Graphics.Picture[y][x] << 4) | Graphics.Picture[y][x + 1]);
+        PackRow(Graphics.Picture[y], row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
