@@ -96,12 +96,21 @@ int BeginOpen(FileHandle& file, std::string_view name, FileOperation operation, 
     return path[0] == '\0' ? resolved : 0;
 }
 
-// Opens an existing file of the name with flags.
+// Opens an existing file of the name with flags: the name as spelled first (no look
+// beforehand), and only when there is none the entry that matches with case ignored.
 int OpenByName(FileHandle& file, std::string_view name, FileOperation operation, int flags) {
+    file.Descriptor = -1;
+    CopyName(file, name);
+    if (int fault = TakeFileFault(operation)) return fault;
     char path[PathCapacity];
-    if (int error = BeginOpen(file, name, operation, path)) return error;
+    if (int error = NamePath(name, path)) return error;
     int descriptor = -1;
-    if (int error = OpenDescriptor(path, flags, descriptor)) return error;
+    int error = OpenDescriptor(path, flags, descriptor);
+    if (error == ENOENT) {
+        if (int resolved = ResolveFileName(name, path)) return resolved;
+        error = OpenDescriptor(path, flags, descriptor);
+    }
+    if (error != 0) return error;
     if (int error = CheckOpened(descriptor, (flags & O_ACCMODE) != O_RDONLY)) return error;
     file.Descriptor = descriptor;
     return 0;
@@ -414,12 +423,18 @@ int FileSize(FileHandle& file, std::int64_t& size) {
 int DeleteFile(std::string_view name) {
     if (int fault = TakeFileFault(FileOperation::Delete)) return fault;
     char path[PathCapacity];
-    int resolved = ResolveFileName(name, path);
-    if (path[0] == '\0') return resolved;
+    if (int error = NamePath(name, path)) return error;
     // The entry itself goes, a link included (never what it points to); a read-only
-    // file stays.
+    // file stays. The name as spelled is looked at once; only without it is the
+    // directory searched.
     struct stat info;
-    if (::lstat(path, &info) == 0 && ReadOnlyFile(info)) return EACCES;
+    bool known = ::lstat(path, &info) == 0;
+    if (!known) {
+        int resolved = ResolveFileName(name, path);
+        if (path[0] == '\0') return resolved;
+        known = ::lstat(path, &info) == 0;
+    }
+    if (known && ReadOnlyFile(info)) return EACCES;
     if (::unlink(path) != 0) return errno;
     return 0;
 }
