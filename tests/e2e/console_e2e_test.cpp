@@ -244,7 +244,7 @@ TEST(ConsoleDemo, KeysFromTheTerminalArriveAsDosCodes) {
         SCOPED_TRACE(c.Key);
         ASSERT_TRUE(c.Literal ? e2e::SendText(demo.Session, c.Key)
                               : e2e::SendKeys(demo.Session, {c.Key}));
-        ASSERT_TRUE(e2e::WaitForRow(demo.Session, 22, c.Shown, 3000));
+        ASSERT_TRUE(e2e::WaitForRow(demo.Session, 22, c.Shown, e2e::ScaledMs(3000)));
     }
     ASSERT_TRUE(e2e::SendText(demo.Session, "q"));
     int status = -1;

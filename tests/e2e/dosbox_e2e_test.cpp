@@ -139,7 +139,7 @@ struct PlayerSetup {
 // Waits until the player's DOSBox listens on the port; its messages (it has
 // printed a dozen lines by then) must be in its log, not on the run screen.
 ::testing::AssertionResult WaitForListener(Player& player, int port) {
-    for (int i = 0; i < 800 && !Listening(port); ++i) usleep(25000);  // 20 seconds
+    for (int i = 0; i < e2e::ScaledMs(20000) / 25 && !Listening(port); ++i) usleep(25000);
     if (!Listening(port)) return ::testing::AssertionFailure() << "nothing listens on port " << port;
     e2e::TermScreen screen;
     if (auto captured = e2e::Capture(player.Session, screen); !captured) return captured;

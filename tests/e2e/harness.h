@@ -90,8 +90,26 @@ int ProgramPid(Session& session);
 // tmux display -p FORMAT for the pane ("#{cursor_flag}", "#{alternate_on}"...), without the line end.
 std::string Display(Session& session, const char* format);
 
+// Every wait is an upper bound on something that normally takes milliseconds: a
+// passing test never waits it out, so it is generous. Built with the sanitizers, the
+// programs run several times slower and a parallel test run loads the machine with
+// other slow programs, so every time limit of the tests is three times as long there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int TimeoutScale = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int TimeoutScale = 3;
+#else
+constexpr int TimeoutScale = 1;
+#endif
+#else
+constexpr int TimeoutScale = 1;
+#endif
+// A time limit of the tests in this build: ms in the normal build, scaled above.
+constexpr int ScaledMs(int ms) { return ms * TimeoutScale; }
+
 // Default wait: polls every 25 ms, gives up after this long.
-constexpr int DefaultTimeoutMs = 10000;
+constexpr int DefaultTimeoutMs = ScaledMs(10000);
 
 // Waits until a row of the pane holds text (UTF-8). The failure shows the screen.
 ::testing::AssertionResult WaitForText(Session& session, std::string_view text,

@@ -241,7 +241,7 @@ TEST(LumplookTerminal, WithOutputThatIsNotATerminalOrADumbTerminalNoPictureIsDra
         ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
         // The key is still waited for, with the picture saved and nothing else drawn.
         std::string png;
-        for (int i = 0; i < 400 && !(e2e::ReadFile(run.Dir.Path + "/dump/overview.png", png) && png.size() > 100); ++i)
+        for (int i = 0; i < e2e::ScaledMs(10000) / 25 && !(e2e::ReadFile(run.Dir.Path + "/dump/overview.png", png) && png.size() > 100); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(e2e::ProgramEnded(run.Session));

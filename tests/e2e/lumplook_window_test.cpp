@@ -53,7 +53,7 @@ struct VirtualDisplay {
             ::_exit(127);
         }
         // Ready once a client can talk to it.
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < e2e::ScaledMs(5000) / 25; ++i) {
             if (std::system(("DISPLAY=" + Name + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -89,7 +89,7 @@ TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
 
     const std::string x = "DISPLAY=" + display.Name + " ";
     std::string window;
-    for (int i = 0; i < 400 && window.empty(); ++i) {
+    for (int i = 0; i < e2e::ScaledMs(10000) / 25 && window.empty(); ++i) {
         window = CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null | head -n 1");
         if (window.empty()) {
             if (e2e::ProgramEnded(session)) break;

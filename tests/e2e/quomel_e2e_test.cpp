@@ -184,7 +184,7 @@ TEST_F(QuomelE2E, RunsTheRecordingDriver) {
     ASSERT_TRUE(e2e::SendText(Session, "r"));
     ASSERT_TRUE(e2e::WaitForText(Session, "Running Serial DOOM...."));
     std::string args;
-    for (int i = 0; i < 400 && !e2e::ReadFile(Dir.Path + "/ARGS.TXT", args); ++i) usleep(25000);
+    for (int i = 0; i < e2e::ScaledMs(10000) / 25 && !e2e::ReadFile(Dir.Path + "/ARGS.TXT", args); ++i) usleep(25000);
     EXPECT_EQ(args, "-com2\n-skill\n3\n-config\nDEFAULT.CFG\n-dial\n555;touch\nHACKED\n-episode\n1\n");
     // Typed while the driver runs: it never reaches the menu.
     ASSERT_TRUE(e2e::SendText(Session, "q"));
