@@ -62,35 +62,7 @@ void ReportCut(DumpFile& file, const char* text) {
     AbortWithMessage("Out of Memory");
 }
 
-// The bytes of record index of a table.
-const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
-    return level.Tables[static_cast<int>(lump)].Storage + std::size_t{index} * RecordSizes[static_cast<int>(lump)];
-}
-
 }  // namespace
-
-MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Things, index);
-    return MapThing{Signed16(r + offsetof(MapThing, X)), Signed16(r + offsetof(MapThing, Y)),
-                    Signed16(r + offsetof(MapThing, Angle)), Signed16(r + offsetof(MapThing, Type)),
-                    Signed16(r + offsetof(MapThing, Options))};
-}
-
-MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Linedefs, index);
-    return MapLinedef{Word16(r + offsetof(MapLinedef, A)),
-                      Word16(r + offsetof(MapLinedef, B)),
-                      Word16(r + offsetof(MapLinedef, Flags)),
-                      Signed16(r + offsetof(MapLinedef, Special)),
-                      Signed16(r + offsetof(MapLinedef, Tag)),
-                      Signed16(r + offsetof(MapLinedef, BottomSidedef)),
-                      Signed16(r + offsetof(MapLinedef, TopSidedef))};
-}
-
-MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Vertexes, index);
-    return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
-}
 
 std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
     if (entry.LumpOffset < 0 || entry.LumpSize < 0 || entry.LumpOffset > fileSize) return 0;

@@ -2,6 +2,7 @@
 // files into "dump", and the eight record lumps kept in memory for the overview.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records.h"
@@ -30,10 +31,35 @@ struct BlockmapTable {
 extern LevelTables Level;
 extern BlockmapTable BlockmapWords;
 
-// Records of a table decoded (fields little-endian, offsets as records.h lays them out).
-MapThing ThingAt(const LevelTables& level, std::uint32_t index);
-MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index);
-MapVertex VertexAt(const LevelTables& level, std::uint32_t index);
+// The bytes of record index of a table.
+inline const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
+    return level.Tables[static_cast<int>(lump)].Storage + std::size_t{index} * RecordSizes[static_cast<int>(lump)];
+}
+
+// Records of a table decoded (fields little-endian, offsets as records.h lays them
+// out); inline, as the overview decodes every linedef and its two vertexes.
+inline MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = RecordAt(level, RecordLump::Things, index);
+    return MapThing{Signed16(r + offsetof(MapThing, X)), Signed16(r + offsetof(MapThing, Y)),
+                    Signed16(r + offsetof(MapThing, Angle)), Signed16(r + offsetof(MapThing, Type)),
+                    Signed16(r + offsetof(MapThing, Options))};
+}
+
+inline MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = RecordAt(level, RecordLump::Linedefs, index);
+    return MapLinedef{Word16(r + offsetof(MapLinedef, A)),
+                      Word16(r + offsetof(MapLinedef, B)),
+                      Word16(r + offsetof(MapLinedef, Flags)),
+                      Signed16(r + offsetof(MapLinedef, Special)),
+                      Signed16(r + offsetof(MapLinedef, Tag)),
+                      Signed16(r + offsetof(MapLinedef, BottomSidedef)),
+                      Signed16(r + offsetof(MapLinedef, TopSidedef))};
+}
+
+inline MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = RecordAt(level, RecordLump::Vertexes, index);
+    return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
+}
 
 // Bounds on one run, whatever the WAD. Far above any real level (real record lumps
 // hold some tens of thousands of records, and 16-bit record numbers reach 65,536;

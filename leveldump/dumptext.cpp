@@ -191,22 +191,30 @@ struct HexPairs {
 };
 constexpr HexPairs Hexes;
 
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// "%4X" of a word of length digits as four bytes in memory order: its four digits
+// from two pairs, the zeros in front turned into spaces in one move.
+inline std::uint32_t FourHexDigits(unsigned word, unsigned length) {
+    char text[4];
+    std::memcpy(text, Hexes.Pairs + 2 * (word >> 8), 2);
+    std::memcpy(text + 2, Hexes.Pairs + 2 * (word & 0xFF), 2);
+    std::uint32_t digits;
+    std::memcpy(&digits, text, 4);
+    const std::uint32_t front = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (4 - length))) - 1);
+    return (digits & ~front) | (0x20202020u & front);
+}
+#endif
+
 [[gnu::always_inline]] inline char* Hex(char* at, unsigned value, unsigned width) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // A word at a width of up to 4 (every hexadecimal field of a level): its four
-    // digits from two pairs, the zeros in front turned into spaces in one move, and
-    // the last `field` characters of four spaces and them written.
+    // A word at a width of up to 4 (every hexadecimal field of a level): the last
+    // `field` characters of four spaces and its "%4X" written.
     if (value <= 0xFFFF && width <= 4) {
         const unsigned length = 1 + (value >= 0x10) + (value >= 0x100) + (value >= 0x1000);
         const unsigned field = width > length ? width : length;
         char text[16];
         std::memcpy(text, Spaces, 16);
-        std::memcpy(text + 4, Hexes.Pairs + 2 * (value >> 8), 2);
-        std::memcpy(text + 6, Hexes.Pairs + 2 * (value & 0xFF), 2);
-        std::uint32_t digits;
-        std::memcpy(&digits, text + 4, 4);
-        const std::uint32_t front = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (4 - length))) - 1);
-        digits = (digits & ~front) | (0x20202020u & front);
+        const std::uint32_t digits = FourHexDigits(value, length);
         std::memcpy(text + 4, &digits, 4);
         std::memcpy(at, text + 8 - field, 8);
         return at + field;
@@ -307,6 +315,12 @@ void WriteRecordLines(DumpFile& file, RecordLump lump, const std::uint8_t* recor
 
 void FormatListWord(char* out, std::uint16_t word) {
     // Four characters, right-aligned hexadecimal digits (a word has at most four), then the comma.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const unsigned length = 1 + (word >= 0x10) + (word >= 0x100) + (word >= 0x1000);
+    const std::uint32_t digits = FourHexDigits(word, length);
+    std::memcpy(out, &digits, 4);
+    out[4] = ',';
+#else
     out[4] = ',';
     int at = 3;
     do {
@@ -314,6 +328,7 @@ void FormatListWord(char* out, std::uint16_t word) {
         word = static_cast<std::uint16_t>(word >> 4);
     } while (word != 0);
     while (at >= 0) out[at--] = ' ';
+#endif
 }
 
 void CreateDump(DumpFile& dump, const char* name) {

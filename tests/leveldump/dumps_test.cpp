@@ -472,7 +472,7 @@ TEST(DumpText, FieldWritersPrintLikePrintf) {
                           1000, -999, -1000, 9999, 10000, -9999, -10000, 32767, -32768, 65535, -100000};
     for (int v : values) {
         const unsigned u = static_cast<std::uint16_t>(v);
-        for (unsigned width : {0u, 2u, 3u, 4u, 5u}) {
+        for (unsigned width : {0u, 1u, 2u, 3u, 4u, 5u}) {
             EXPECT_EQ(std::string(out, leveldump::PutDecimal(out, v, width)), Reference("%*d", width, v)) << v;
             EXPECT_EQ(std::string(out, leveldump::PutHex(out, u, width)), Reference("%*X", width, u)) << v;
         }
