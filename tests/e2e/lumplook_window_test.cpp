@@ -36,22 +36,39 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
-// A private X server for one test, on a display number of its own.
+// A private X server for one test, on a display number of its own: Xvfb takes the
+// first free number and tells it (-displayfd), so that two test runs at once never
+// meet on one display.
 struct VirtualDisplay {
     pid_t Pid = 0;
     std::string Name;
 
     bool Start() {
-        const int number = 90 + static_cast<int>(::getpid() % 400);
-        Name = ":" + std::to_string(number);
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0) return false;
         Pid = ::fork();
         if (Pid == 0) {
+            ::close(numberPipe[0]);
             std::freopen("/dev/null", "w", stderr);
             std::freopen("/dev/null", "w", stdout);
-            ::execlp("Xvfb", "Xvfb", Name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            const std::string fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(numberPipe[1]);
+        if (Pid < 0) {
+            ::close(numberPipe[0]);
+            return false;
+        }
+        // The number comes with a line end once the server listens (nothing when it
+        // could not start: the pipe closes).
+        std::string number;
+        char c = 0;
+        while (::read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(numberPipe[0]);
+        if (number.empty()) return false;
+        Name = ":" + number;
         // Ready once a client can talk to it.
         for (int i = 0; i < e2e::ScaledMs(5000) / 25; ++i) {
             if (std::system(("DISPLAY=" + Name + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0)
