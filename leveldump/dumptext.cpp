@@ -195,11 +195,10 @@ constexpr HexPairs Hexes;
 // "%4X" of a word of length digits as four bytes in memory order: its four digits
 // from two pairs, the zeros in front turned into spaces in one move.
 inline std::uint32_t FourHexDigits(unsigned word, unsigned length) {
-    char text[4];
-    std::memcpy(text, Hexes.Pairs + 2 * (word >> 8), 2);
-    std::memcpy(text + 2, Hexes.Pairs + 2 * (word & 0xFF), 2);
-    std::uint32_t digits;
-    std::memcpy(&digits, text, 4);
+    std::uint16_t high, low;  // read as words, kept in registers
+    std::memcpy(&high, Hexes.Pairs + 2 * (word >> 8), 2);
+    std::memcpy(&low, Hexes.Pairs + 2 * (word & 0xFF), 2);
+    const std::uint32_t digits = high | (std::uint32_t{low} << 16);
     const std::uint32_t front = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (4 - length))) - 1);
     return (digits & ~front) | (0x20202020u & front);
 }
@@ -212,11 +211,11 @@ inline std::uint32_t FourHexDigits(unsigned word, unsigned length) {
     if (value <= 0xFFFF && width <= 4) {
         const unsigned length = 1 + (value >= 0x10) + (value >= 0x100) + (value >= 0x1000);
         const unsigned field = width > length ? width : length;
-        char text[16];
-        std::memcpy(text, Spaces, 16);
-        const std::uint32_t digits = FourHexDigits(value, length);
-        std::memcpy(text + 4, &digits, 4);
-        std::memcpy(at, text + 8 - field, 8);
+        // Four spaces and the four characters in one register, moved down to the
+        // field's characters: built in memory, the unaligned read of it back stalled.
+        const std::uint64_t text = (std::uint64_t{FourHexDigits(value, length)} << 32) | 0x20202020u;
+        const std::uint64_t placed = text >> (8 * (8 - field));
+        std::memcpy(at, &placed, 8);
         return at + field;
     }
 #endif
