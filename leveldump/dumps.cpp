@@ -54,6 +54,15 @@ void ReportCut(DumpFile& file, const char* text) {
     std::fprintf(Messages().Err, "%s: %s\n", file.Path, text);
 }
 
+// blockm.lev's cut line at BlockmapTextLimit; where is "in the line of" or "before the
+// line of" the block.
+void ReportBlockLinesCut(DumpFile& file, const char* where, int block) {
+    char cut[CutLineRoom];
+    std::snprintf(cut, sizeof cut, "Cut at %llu bytes, %s block %d: no real level's blockmap prints this much",
+                  static_cast<unsigned long long>(BlockmapTextLimit), where, block);
+    ReportCut(file, cut);
+}
+
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
 // as written so far, empty), then the fatal-error exit.
 [[noreturn]] void AbortDump(DumpWork& work) {
@@ -155,14 +164,20 @@ void DumpBlockmap(LumpEntry entry) {
         // Block i's list runs from word (word i) up to the start of the next block's
         // list; the last block's list up to and including its first FFFF. Indices
         // outside the words read end a line early. The lines end at BlockmapTextLimit
-        // bytes: overlapping lists can make them run to gigabytes.
+        // bytes: overlapping lists can make them run to gigabytes, and after long lines
+        // even the labels of empty lists would carry the file past the limit.
         const std::uint32_t firstList = w[4];
         int block = 0;
         for (std::uint32_t i = 4; i < firstList && i < count; ++i) {
-            line = DumpRoom(Work.File);
-            line = PutDecimal(line, block++, 4);
+            char* const label = DumpRoom(Work.File);
+            line = PutDecimal(label, block, 4);
             *line++ = ':';
             *line++ = ' ';
+            if (Work.File.Total + static_cast<std::uint64_t>(line - label) + 2 > BlockmapTextLimit) {
+                ReportBlockLinesCut(Work.File, "before the line of", block);
+                break;
+            }
+            ++block;
             DumpWritten(Work.File, line);
             const std::uint32_t start = w[i];
             std::uint32_t stop = count;
@@ -183,11 +198,7 @@ void DumpBlockmap(LumpEntry entry) {
             WriteDumpShared(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
             WriteDumpText(Work.File, "\r\n");
             if (textCut) {
-                char cut[CutLineRoom];
-                std::snprintf(cut, sizeof cut,
-                              "Cut at %llu bytes, in the line of block %d: no real level's blockmap prints this much",
-                              static_cast<unsigned long long>(BlockmapTextLimit), block - 1);
-                ReportCut(Work.File, cut);
+                ReportBlockLinesCut(Work.File, "in the line of", block - 1);
                 break;
             }
         }

@@ -156,6 +156,20 @@ std::vector<Seed> Seeds() {
         for (int w = first; w <= last; ++w) wadbuild::Put16(overlapping.Blockmap, w % 300);
         seeds.push_back({"overlapping-blockmap", Named("E1M1", WadOf(overlapping))});
     }
+    {  // Long block lines that all fit below the 64 MiB bound of blockm.lev, then
+       // some 13,000 blocks with empty lists whose labels alone would carry the file
+       // past it: blockm.lev ends at its bound before the first label that does not
+       // fit. 32,000 words, under 64 KiB.
+        wadbuild::Level emptyBlocks;
+        const int words = 32000, offsets = 15000, first = 4 + offsets, last = words - 1;
+        const int longLines = ((64 << 20) - 400) / (7 + 5 * (last - first) + 2);
+        for (int word : {0, 0, 1, 1}) wadbuild::Put16(emptyBlocks.Blockmap, word);
+        for (int b = 0; b < offsets; ++b)
+            wadbuild::Put16(emptyBlocks.Blockmap, b < 2 * longLines && b % 2 == 0 ? first : last);
+        for (int w = first; w < last; ++w) wadbuild::Put16(emptyBlocks.Blockmap, 0);
+        wadbuild::Put16(emptyBlocks.Blockmap, 0xFFFF);
+        seeds.push_back({"empty-blocks-past-the-bound", Named("E1M1", WadOf(emptyBlocks))});
+    }
     {  // An empty level: every lump of size 0.
         seeds.push_back({"empty-lumps", Named("E1M1", WadOf(wadbuild::Level{}))});
     }

@@ -211,9 +211,10 @@ TEST_F(LumplookTest, ABlockmapOfMoreThan15000WordsIsHeldWhole) {
 }
 
 // Hostile WADs end within the bounds: a blockmap whose lists overlap (131 KB that
-// would print gigabytes), and sparse lumps of 512 MB (8 KB on the disk) as blockmap
-// and as vertexes. Each dump ends in its cut line, said once more on the error
-// stream; tables and files stay within their limits.
+// would print gigabytes), one whose long lines fit and whose empty lines' labels
+// would not (64 KB), and sparse lumps of 512 MB (8 KB on the disk) as blockmap and as
+// vertexes. Each dump ends in its cut line, said once more on the error stream;
+// tables and files stay within their limits.
 TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
     const std::string blockmapComments =
         "This puppy is really wierd. It has something to do with\r\n"
@@ -223,6 +224,9 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
         int Lump;                   // position after the marker: 3 vertexes, 9 blockmap
         std::vector<int> Words;     // the lump's words; empty for a sparse lump of 512 MB
         const char* CutLine;        // the last line of the dump file, CR LF aside
+        const char* HeaderLine;     // blockmaps of words: the header line,
+        const char* LastLabel;      // the last block line's label
+        bool LastLineCut;           // and whether words were cut from that line
     };
     // The overlapping blockmap: 32,764 offsets that take turns between the first list
     // word and the last word, so every second block lists 32,764 words.
@@ -230,13 +234,27 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
     const int first = 4 + 32764, last = 65535;
     for (int b = 0; b < 32764; ++b) overlapping.push_back(b % 2 == 0 ? first : last);
     while (overlapping.size() < 65536) overlapping.push_back(overlapping.size() % 300);
+    // Empty lines past long ones: 15,000 offsets, the first 1,578 taking turns between
+    // the first list word (a line of 16,995 words, 84,983 bytes) and the last word,
+    // the rest the last word: 789 long lines fill the text to 57,147 bytes below the
+    // limit, and the empty lines ("7931: " and the line end, 8 bytes each) reach it
+    // with block 7932.
+    std::vector<int> emptyLines = {0, 0, 1, 1};
+    const int offsets = 15000, listStart = 4 + offsets, lastWord = 31999;
+    for (int b = 0; b < offsets; ++b) emptyLines.push_back(b < 2 * 789 && b % 2 == 0 ? listStart : lastWord);
+    while (emptyLines.size() < static_cast<std::size_t>(lastWord)) emptyLines.push_back(0);
+    emptyLines.push_back(0xFFFF);
     const Case cases[] = {
         {"overlapping block lists", 9, overlapping,
-         "Cut at 67108864 bytes, in the line of block 818: no real level's blockmap prints this much"},
+         "Cut at 67108864 bytes, in the line of block 818: no real level's blockmap prints this much",
+         "   0,   0,  80, 100", " 818: ", true},
+        {"empty block lines past long ones", 9, emptyLines,
+         "Cut at 67108864 bytes, before the line of block 7932: no real level's blockmap prints this much",
+         "   0,   0,   1,   1", "7931: ", false},
         {"a sparse blockmap of 512 MB", 9, {},
-         "Cut after 1048576 words: the lump holds 268435456, more than any real level"},
+         "Cut after 1048576 words: the lump holds 268435456, more than any real level", nullptr, nullptr, false},
         {"sparse vertexes of 512 MB", 3, {},
-         "Cut after 1048576 records: the lump holds 134217728, more than any real level"},
+         "Cut after 1048576 records: the lump holds 134217728, more than any real level", nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         fs::remove_all("dump");
@@ -259,7 +277,6 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
             bytes = wadbuild::Build(wad);
             ASSERT_TRUE(wadbuild::WriteSparseFile("DOOM1.WAD", bytes, bytes.size() + static_cast<std::uint64_t>(sparse)));
         } else {
-            ASSERT_GT(lump.Data.size(), 131000u);
             PutWad(wadbuild::Build(wad));
         }
         const RunResult r = Run({"E1M1"});
@@ -283,12 +300,20 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
             EXPECT_EQ(leveldump::BlockmapWords.Count, leveldump::BlockmapWordLimit);
             EXPECT_EQ(text, blockmapComments + "   0,   0,   0,   0\r\n" + cutLine);
         } else {
-            // Whole lines up to the limit, the last one cut after a whole word.
-            EXPECT_GT(text.size(), leveldump::BlockmapTextLimit - 200000) << c.What;
-            EXPECT_EQ(text.substr(0, blockmapComments.size() + 21), blockmapComments + "   0,   0,  80, 100\r\n");
-            const std::size_t lastLine = text.rfind("\r\n", text.size() - cutLine.size() - 3);
-            EXPECT_EQ(text.compare(lastLine + 2, 6, " 818: "), 0);
-            EXPECT_EQ(text[text.size() - cutLine.size() - 3], ',');
+            // Whole lines up to the limit, the last one whole or cut after a whole word;
+            // the text stays below the limit by less than the line the cut left out.
+            const std::size_t lines = text.size() - cutLine.size();
+            EXPECT_LE(lines, leveldump::BlockmapTextLimit) << c.What;
+            EXPECT_GT(lines + 8, leveldump::BlockmapTextLimit) << c.What;
+            EXPECT_EQ(text.substr(0, blockmapComments.size() + 21),
+                      blockmapComments + c.HeaderLine + "\r\n") << c.What;
+            const std::size_t lastLine = text.rfind("\r\n", lines - 3) + 2;
+            const std::string last = text.substr(lastLine, lines - 2 - lastLine);
+            EXPECT_EQ(last.substr(0, 6), c.LastLabel) << c.What;
+            if (c.LastLineCut)
+                EXPECT_EQ(last.back(), ',') << c.What;
+            else
+                EXPECT_EQ(last, c.LastLabel) << c.What;
         }
     }
 }
