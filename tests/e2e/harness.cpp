@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,8 +130,26 @@ std::string ShellWord(std::string_view word) {
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Where the scratch and control directories go: a memory file system where there is
+// a usable one, else /tmp. On a disk, a parallel test run's big writes (level dumps)
+// make every other writer wait for the write-back, seconds at a time, and a session
+// that waits for a file or a screen would wait with them. The memory file system is
+// taken where programs may run from it (the tests run scripts from their directory)
+// and it has room to spare (1 GiB free).
+const std::string& ScratchBase() {
+    static const std::string base = [] {
+        struct statvfs info;
+        if (statvfs("/dev/shm", &info) == 0 && access("/dev/shm", W_OK | X_OK) == 0 &&
+            (info.f_flag & (ST_RDONLY | ST_NOEXEC)) == 0 &&
+            static_cast<unsigned long long>(info.f_bavail) * info.f_frsize >= (1ULL << 30))
+            return std::string("/dev/shm");
+        return std::string("/tmp");
+    }();
+    return base;
+}
+
 std::string MakeTempDir(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::string pattern = ScratchBase() + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) return std::string();
@@ -139,7 +158,7 @@ std::string MakeTempDir(const char* prefix) {
 
 void RemoveTree(const std::string& path) {
     // Only ever our own mkdtemp directories.
-    if (path.rfind("/tmp/hangar-", 0) != 0) return;
+    if (path.rfind(ScratchBase() + "/hangar-", 0) != 0) return;
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }

@@ -13,10 +13,11 @@ namespace e2e {
 
 // ---- Scratch directories ------------------------------------------------------
 
-// A directory made with mkdtemp under /tmp; removed with everything in it when the
+// A directory made with mkdtemp under /dev/shm (a memory file system that programs
+// may run from, with room) or else /tmp; removed with everything in it when the
 // record goes out of scope (or by RemoveScratchDir).
 struct ScratchDir {
-    std::string Path;  // "/tmp/hangar-e2e-XXXXXX"; empty when making it failed
+    std::string Path;  // "/dev/shm/hangar-e2e-XXXXXX"; empty when making it failed
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
