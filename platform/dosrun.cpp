@@ -1,19 +1,22 @@
 // DOS programs in DOSBox: the emulator is found, the session is set up in a private
 // temporary directory (the configuration layer with the serial port, the batch file
 // that runs the program, a link to the current directory for C: and DOSBox's log),
-// DOSBox runs as the child, and the directory is removed afterwards.
+// DOSBox runs as the child, and the directory is removed afterwards; after a failed
+// run only the log stays, for a while (see RemoveStaleTempDirs).
 #include "dosrun.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include <climits>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,12 +139,20 @@ void Refuse(DosRunPlan& plan, std::string_view first, std::string_view second = 
     for (char c : second) Append(report, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
 }
 
-// Adds one argument to the plan's argv; the text goes into plan.Text.
+// Adds one argument to the plan's argv; the text goes into plan.Text. An argument
+// that does not fit refuses the run (ENAMETOOLONG): DOSBox without the rest of its
+// command line would start an interactive session.
 void AddArgument(DosRunPlan& plan, TextBuffer& text, std::initializer_list<std::string_view> parts) {
-    if (plan.ArgumentCount >= DosRunMaxArguments) return;
+    if (plan.ArgumentCount >= DosRunMaxArguments) {
+        plan.Refusal = ENAMETOOLONG;
+        return;
+    }
     char* start = text.Data + text.Length;
     for (std::string_view part : parts) Append(text, part);
-    if (text.Length + 1 >= text.Capacity) return;
+    if (text.Length + 1 >= text.Capacity) {
+        plan.Refusal = ENAMETOOLONG;
+        return;
+    }
     ++text.Length;  // keep the terminator; the next argument starts behind it
     text.Data[text.Length] = '\0';
     plan.Arguments[plan.ArgumentCount++] = start;
@@ -221,22 +232,122 @@ void LastLogLine(const char* logPath, TextBuffer& out) {
     }
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    ::remove(path);
-    return 0;
+// The run directory's file name: "hangar-dosbox-" and the six characters of mkdtemp.
+constexpr std::string_view TempDirPrefix = "hangar-dosbox-";
+constexpr std::string_view LogName = "dosbox.log";
+// The run screen's line that names the log: "DOSBox's log: DIR/dosbox.log".
+constexpr std::string_view LogLineStart = "DOSBox's log: ";
+constexpr std::size_t ReportLineLimit = sizeof(RunReport{}.Lines[0]) - 1;
+// A left log is removed by a later run once it is this old (seconds since its run
+// ended), so that the report of a run just failed keeps naming a log that is there.
+constexpr long StaleSeconds = 10 * 60;
+
+// Removes what a run puts in its directory, by name, never following a link (C and
+// E are removed themselves), from the directory open at descriptor; the log too
+// unless keepLog. An entry that is not there, or not of its kind, stays.
+void RemoveRunEntries(int dir, bool keepLog) {
+    for (const char* name : {"C", "E", "serial.conf"}) ::unlinkat(dir, name, 0);
+    int d = ::openat(dir, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d >= 0) {
+        for (const char* name : {"RUN.BAT", "STARTED"}) ::unlinkat(d, name, 0);
+        ::close(d);
+        ::unlinkat(dir, "D", AT_REMOVEDIR);
+    }
+    if (!keepLog) ::unlinkat(dir, LogName.data(), 0);
 }
 
-// Removes the run's directory and everything in it; the link C is removed itself,
-// never followed.
-void RemoveTempDir(const char* dir) { ::nftw(dir, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS); }
+// Removes the run's directory and what the run put in it.
+void RemoveTempDir(const char* path) {
+    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    RemoveRunEntries(dir, false);
+    ::close(dir);
+    ::rmdir(path);
+}
 
 // Removes all but the log: after a failed run the report names it.
-void RemoveAllButLog(const char* dir) {
-    char path[PathCapacity];
-    for (const char* name : {"/C", "/E", "/serial.conf", "/D"}) {
-        std::snprintf(path, sizeof(path), "%s%s", dir, name);
-        ::nftw(path, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+void RemoveAllButLog(const char* path) {
+    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    RemoveRunEntries(dir, true);
+    ::close(dir);
+}
+
+// True when the directory open at descriptor holds no entry but the named ones.
+bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
+    int copy = ::dup(dir);
+    if (copy < 0) return false;
+    DIR* listing = ::fdopendir(copy);
+    if (listing == nullptr) {
+        ::close(copy);
+        return false;
     }
+    bool only = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        bool known = name == "." || name == "..";
+        for (std::string_view allowed : names) known = known || name == allowed;
+        only = only && known;
+    }
+    ::closedir(listing);
+    return only;
+}
+
+// True when the directory open at descriptor holds nothing but what a run makes.
+bool HoldsOnlyRunEntries(int dir) {
+    if (!HoldsOnly(dir, {"C", "E", "serial.conf", "D", LogName})) return false;
+    int d = ::openat(dir, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0) return errno == ENOENT;
+    bool only = HoldsOnly(d, {"RUN.BAT", "STARTED"});
+    ::close(d);
+    return only;
+}
+
+bool IsTempDirName(const char* name) {
+    if (std::strncmp(name, TempDirPrefix.data(), TempDirPrefix.size()) != 0) return false;
+    const char* rest = name + TempDirPrefix.size();
+    for (int i = 0; i < 6; ++i) {
+        char c = rest[i];
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return rest[6] == '\0';
+}
+
+// Removes the directories that earlier runs in base left: the log of a failed run,
+// and the whole setup of a run whose QUOMEL was ended while DOSBox ran. A run holds
+// a lock on its log from the start, shared with DOSBox (the log is its output), so
+// a directory is taken only when nothing holds that lock: neither a QUOMEL nor a
+// DOSBox (one left running by its ended QUOMEL included) uses it. Only this user's
+// private directories (not links, no access for others) left alone for StaleSeconds and
+// holding nothing but what a run makes are taken; their entries are removed by name.
+void RemoveStaleTempDirs(const char* base) {
+    int baseDir = ::open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseDir < 0) return;
+    DIR* listing = ::fdopendir(baseDir);
+    if (listing == nullptr) {
+        ::close(baseDir);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTempDirName(entry->d_name)) continue;
+        int dir = ::openat(baseDir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        struct stat info;
+        bool take = ::fstat(dir, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
+                    now - info.st_mtime >= StaleSeconds;
+        int log = take ? ::openat(dir, LogName.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        take = log >= 0 && ::fstat(log, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+               ::flock(log, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyRunEntries(dir);
+        if (take) {
+            RemoveRunEntries(dir, false);
+            ::unlinkat(baseDir, entry->d_name, AT_REMOVEDIR);
+        }
+        if (log >= 0) ::close(log);
+        ::close(dir);
+    }
+    ::closedir(listing);
 }
 
 // Writes a new file in the private directory; 0 or errno.
@@ -257,16 +368,23 @@ int WriteNewFile(const char* path, std::string_view bytes) {
     return ::close(descriptor) == 0 ? 0 : errno;
 }
 
-// The private directory of a run, under TMPDIR when its path holds only characters
-// that DOSBox's mount line takes as they are, else under /tmp.
-bool MakeTempDir(char (&dir)[PathCapacity]) {
+// Where the runs' directories go: TMPDIR when its path holds only characters that
+// DOSBox's mount line takes as they are and is short enough for the run screen's
+// line to name the log whole, else /tmp.
+const char* TempDirBase() {
     const char* base = std::getenv("TMPDIR");
-    bool usable = base != nullptr && base[0] == '/' && std::strlen(base) < 512;
+    const std::size_t logLine = LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size();
+    bool usable = base != nullptr && base[0] == '/' && std::strlen(base) + logLine <= ReportLineLimit;
     for (const char* c = base; usable && *c; ++c) {
         usable = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
                  std::strchr("/._-+", *c) != nullptr;
     }
-    std::snprintf(dir, sizeof(dir), "%s/hangar-dosbox-XXXXXX", usable ? base : "/tmp");
+    return usable ? base : "/tmp";
+}
+
+// The private directory of a run, under base.
+bool MakeTempDir(const char* base, char (&dir)[PathCapacity]) {
+    std::snprintf(dir, sizeof(dir), "%s/%sXXXXXX", base, TempDirPrefix.data());
     return ::mkdtemp(dir) != nullptr;
 }
 
@@ -295,13 +413,16 @@ bool IsDosProgram(const char* path, std::string_view name) {
     bool exe = EndsWithIgnoringCase(name, ".EXE");
     bool com = EndsWithIgnoringCase(name, ".COM");
     if (!exe && !com) return false;
-    int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    unsigned char head[4] = {0, 0, 0, 0};
-    ssize_t got = ::read(descriptor, head, sizeof(head));
-    ::close(descriptor);
+    // Only a plain file is looked into: a FIFO or a device of that name would block
+    // the open or the read. The file read is the file tested (fstat).
     struct stat info;
     if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    unsigned char head[4] = {0, 0, 0, 0};
+    ssize_t got = -1;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(descriptor, head, sizeof(head));
+    ::close(descriptor);
     if (exe) return got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
     bool elf = got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
     bool script = got >= 2 && head[0] == '#' && head[1] == '!';
@@ -320,14 +441,15 @@ bool FindDosEmulator(char* path, std::size_t capacity) {
         path[given.size()] = '\0';
         return executable(path);
     }
-    // The one PATH search of the project, for the emulator only. Empty entries
-    // (the current directory) are skipped: the game's directory never supplies it.
+    // The one PATH search of the project, for the emulator only. Only absolute
+    // entries count: an empty one, "." or any relative one names the current
+    // directory (or one below it), and the game's directory never supplies it.
     std::string_view search = EnvironmentText("PATH");
     while (!search.empty()) {
         std::size_t colon = search.find(':');
         std::string_view dir = search.substr(0, colon);
         search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
-        if (dir.empty() || dir.size() + 8 > capacity) continue;
+        if (dir.empty() || dir[0] != '/' || dir.size() + 8 > capacity) continue;
         std::memcpy(path, dir.data(), dir.size());
         std::memcpy(path + dir.size(), "/dosbox", 8);
         if (executable(path)) return true;
@@ -423,14 +545,25 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         SetReport(false, "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
         return ENOEXEC;
     }
-    if (!MakeTempDir(dir)) return errno;
+    const char* base = TempDirBase();
+    RemoveStaleTempDirs(base);
+    if (!MakeTempDir(base, dir)) return errno;
     request.TempDir = dir;
     PlanDosRun(request, plan);
+    if (plan.Refusal != 0) {
+        ::rmdir(dir);
+        return plan.Refusal;
+    }
 
     char cwd[PathCapacity];
     char path[PathCapacity];
     char log[PathCapacity];
-    int error = ::getcwd(cwd, sizeof(cwd)) != nullptr ? 0 : errno;
+    // The log first, locked until the run and its DOSBox have ended (RemoveStaleTempDirs).
+    std::snprintf(log, sizeof(log), "%s/%s", dir, LogName.data());
+    int logDescriptor = ::open(log, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int error = logDescriptor >= 0 ? 0 : errno;
+    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
+    if (error == 0 && ::getcwd(cwd, sizeof(cwd)) == nullptr) error = errno;
     std::snprintf(path, sizeof(path), "%s/C", dir);
     if (error == 0 && ::symlink(cwd, path) != 0) error = errno;
     std::snprintf(path, sizeof(path), "%s/D", dir);
@@ -449,12 +582,6 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     if (error == 0) error = WriteNewFile(path, plan.Batch);
     std::snprintf(path, sizeof(path), "%s/serial.conf", dir);
     if (error == 0 && plan.Layer[0] != '\0') error = WriteNewFile(path, plan.Layer);
-    std::snprintf(log, sizeof(log), "%s/dosbox.log", dir);
-    int logDescriptor = -1;
-    if (error == 0) {
-        logDescriptor = ::open(log, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (logDescriptor < 0) error = errno;
-    }
     if (error != 0) {
         if (logDescriptor >= 0) ::close(logDescriptor);
         RemoveTempDir(dir);
@@ -487,7 +614,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     LastLogLine(log, first);
     char where[80];
     TextBuffer second = MakeBuffer(where, sizeof(where));
-    Append(second, "DOSBox's log: ");
+    Append(second, LogLineStart);
     Append(second, log);
     SetReport(false, line, where);
     RemoveAllButLog(dir);

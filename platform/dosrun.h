@@ -76,7 +76,8 @@ struct DosRunPlan {
 // Fills plan from request. A tail holding <, > or | (DOSBox's shell would take them
 // as a redirection) or a control character (it would drop it or end the line there),
 // a COM port outside 1..4, or a TCP port or peer that is not one refuse the run; a
-// program whose file name is no DOS name (8.3 characters) is not found (ENOENT).
+// program whose file name is no DOS name (8.3 characters) is not found (ENOENT); a
+// command line that does not fit Text or Arguments is refused with ENAMETOOLONG.
 void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan);
 
 // The emulator: HANGAR_DOSBOX (a path) where set, else "dosbox" found on PATH.

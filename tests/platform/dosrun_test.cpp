@@ -3,11 +3,15 @@
 // acts as DOSBox would: it runs RUN.BAT's mark, or says why it could not come up).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +45,7 @@ protected:
         ScratchDirTest::SetUp();
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
+        ::unsetenv("TMPDIR");  // the runs' directories under /tmp unless a test says otherwise
         Write("SERSETUP.EXE", std::string("MZ") + std::string(62, '\0'));
     }
     // A stand-in for DOSBox at ./fake/dosbox. It writes its arguments (one a line)
@@ -72,6 +77,7 @@ protected:
     }
     hangartest::SavedVariable Emulator{"HANGAR_DOSBOX"};
     hangartest::SavedVariable Path{"PATH"};
+    hangartest::SavedVariable Tmp{"TMPDIR"};
     platform::DosSerialLine Cable{3, platform::DosSerialMode::Cable, "2400", "127.0.0.1:2500"};
 };
 
@@ -84,13 +90,17 @@ TEST_F(DosRunTest, WhatIsADosProgram) {
     Write("SCRIPT.COM", "#!/bin/sh\n");
     Write("MZ.BIN", "MZ\x90\x00");
     fs::create_directory("DIR.EXE");
+    // A FIFO would block an open or a read for ever (no writer comes).
+    ASSERT_EQ(::mkfifo("FIFO.EXE", 0644), 0);
+    ASSERT_EQ(::mkfifo("FIFO.COM", 0644), 0);
     struct Case {
         const char* Name;
         bool Dos;
     };
     for (const Case& c : {Case{"mz.exe", true}, Case{"ZM.EXE", true}, Case{"TEXT.EXE", false}, Case{"ANY.COM", true},
                           Case{"ELF.COM", false}, Case{"SCRIPT.COM", false}, Case{"MZ.BIN", false},
-                          Case{"DIR.EXE", false}, Case{"NONE.EXE", false}}) {
+                          Case{"DIR.EXE", false}, Case{"NONE.EXE", false}, Case{"FIFO.EXE", false},
+                          Case{"FIFO.COM", false}}) {
         EXPECT_EQ(platform::IsDosProgram(c.Name, c.Name), c.Dos) << c.Name;
     }
 }
@@ -110,9 +120,10 @@ TEST_F(DosRunTest, EmulatorFromTheVariableElseFromPath) {
     ::setenv("PATH", ("/nonexistent::" + (Scratch + "/bin")).c_str(), 1);
     ASSERT_TRUE(platform::FindDosEmulator(path, sizeof(path)));
     EXPECT_EQ(std::string(path), (Scratch + "/bin/dosbox"));
-    ::setenv("PATH", "/nonexistent::.", 1);  // "" and "." would be the game's directory
-    ::chmod("dosbox", 0644);
-    EXPECT_FALSE(platform::FindDosEmulator(path, sizeof(path)));
+    // "", "." and relative entries name the game's directory or one below it: both
+    // ./dosbox and bin/dosbox are executable, and neither is taken.
+    ::setenv("PATH", "/nonexistent::.:bin:./bin", 1);
+    EXPECT_FALSE(platform::FindDosEmulator(path, sizeof(path))) << path;
 }
 
 TEST_F(DosRunTest, RunsDosboxWithTheLayerAndRemovesItsDirectory) {
@@ -182,6 +193,158 @@ TEST_F(DosRunTest, DosboxThatCannotComeUpIsReportedWithItsLog) {
         EXPECT_TRUE(fs::exists("SERSETUP.EXE"));
         fs::remove_all(dir);
     }
+}
+
+// The run's directory goes under TMPDIR where DOSBox's mount line takes its path and
+// the run screen's line can name the log whole; else under /tmp.
+TEST_F(DosRunTest, TheRunDirectoryIsUnderTmpdirWhenTheLogLineNamesItWhole) {
+    FakeEmulator("exit 0\n");  // no mark: a failed start, the log kept and named
+    fs::create_directories("t/longer-than-the-line-allows");
+    fs::create_directories("t/a b");
+    struct Case {
+        std::string Tmpdir;  // empty: unset
+        std::string Base;
+    };
+    const Case cases[] = {
+        {"", "/tmp"},
+        {Scratch + "/t", Scratch + "/t"},                                          // 25 characters
+        {Scratch + "/t/longer-than-the-line-allows", "/tmp"},                      // 54: the line would be cut
+        {Scratch + "/t/a b", "/tmp"},                                              // a blank splits the mount line
+        {"t", "/tmp"},                                                             // relative
+    };
+    for (const Case& c : cases) {
+        if (c.Tmpdir.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+        EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC) << c.Tmpdir;
+        const std::string dir = ReadAll("TEMPDIR.TXT");
+        EXPECT_EQ(dir.rfind(c.Base + "/hangar-dosbox-", 0), 0u) << c.Tmpdir << ": " << dir;
+        EXPECT_EQ(dir.size(), c.Base.size() + 21) << dir;
+        ASSERT_EQ(platform::LastRunReport().LineCount, 2) << c.Tmpdir;
+        EXPECT_EQ(std::string(platform::LastRunReport().Lines[1]), "DOSBox's log: " + dir + "/dosbox.log");
+        EXPECT_TRUE(fs::is_regular_file(dir + "/dosbox.log")) << dir;
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(DosRunTest, ACommandLineThatDoesNotFitIsRefused) {
+    platform::DosRunPlan plan;
+    const std::string emulator = "/" + std::string(3000, 'e');
+    const std::string dir = "/" + std::string(1100, 't');
+    platform::PlanDosRun({emulator, dir, "", "SERSETUP.EXE", " -com3", &Cable}, plan);
+    EXPECT_EQ(plan.Refusal, ENAMETOOLONG);
+    // One that fits is planned whole.
+    platform::PlanDosRun({emulator, "/tmp/hangar-dosbox-abcdef", "", "SERSETUP.EXE", " -com3", &Cable}, plan);
+    EXPECT_EQ(plan.Refusal, 0);
+    ASSERT_EQ(plan.ArgumentCount, 13);
+    EXPECT_EQ(std::string(plan.Arguments[12]), "EXIT");
+}
+
+// What ended runs left in the runs' base directory, made by hand: the next run
+// removes the log of a failed run and the whole setup of a run whose QUOMEL was
+// ended, once they are old and nothing holds their log; it leaves everything else.
+TEST_F(DosRunTest, DirectoriesThatEndedRunsLeftAreRemovedByALaterRun) {
+    FakeEmulator("flock -n \"$dir/dosbox.log\" true || echo held > LOCKED.TXT\n"
+                 "touch \"$dir/D/STARTED\"\n");
+    fs::create_directories("base");
+    ::setenv("TMPDIR", (Scratch + "/base").c_str(), 1);
+    fs::create_directories("game");
+    Write("game/DOOM.EXE", "MZ");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Left {
+        const char* Name;
+        bool Setup;    // the whole setup of an ended run, not only the log
+        bool Log;
+        bool Fresh;    // its run ended just now
+        bool Locked;   // something holds its log
+        mode_t Mode;
+        const char* Extra;  // one more file, not of a run
+        bool Removed;
+    };
+    const Left left[] = {
+        {"hangar-dosbox-failed", false, true, false, false, 0700, nullptr, true},
+        {"hangar-dosbox-killed", true, true, false, false, 0700, nullptr, true},
+        {"hangar-dosbox-recent", false, true, true, false, 0700, nullptr, false},
+        {"hangar-dosbox-inuse1", true, true, false, true, 0700, nullptr, false},
+        {"hangar-dosbox-nolog1", true, false, false, false, 0700, nullptr, false},
+        {"hangar-dosbox-shared", false, true, false, false, 0755, nullptr, false},
+        {"hangar-dosbox-extra1", false, true, false, false, 0700, "NOTES.TXT", false},
+        {"hangar-dosbox-toolong", false, true, false, false, 0700, nullptr, false},
+    };
+    std::vector<int> locks;
+    for (const Left& l : left) {
+        const std::string dir = "base/" + std::string(l.Name);
+        fs::create_directories(dir);
+        if (l.Setup) {
+            fs::create_directory_symlink(Scratch + "/game", dir + "/C");
+            fs::create_directory_symlink(Scratch + "/game", dir + "/E");
+            Write(dir + "/serial.conf", "[serial]\n");
+            fs::create_directories(dir + "/D");
+            Write(dir + "/D/RUN.BAT", "@ECHO OFF\r\n");
+            Write(dir + "/D/STARTED", "STARTED\r\n");
+        }
+        if (l.Log) Write(dir + "/dosbox.log", "DOSBox version 0.74-3\n");
+        if (l.Extra != nullptr) Write(dir + "/" + l.Extra, "mine\n");
+        if (l.Locked) {
+            locks.push_back(::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+        }
+        ::chmod(dir.c_str(), l.Mode);
+        if (!l.Fresh) fs::last_write_time(dir, old);
+    }
+    // A link of that name to a directory that looks like a failed run's.
+    fs::create_directories("elsewhere");
+    Write("elsewhere/dosbox.log", "x\n");
+    ::chmod("elsewhere", 0700);
+    fs::last_write_time("elsewhere", old);
+    fs::create_directory_symlink(Scratch + "/elsewhere", "base/hangar-dosbox-linked");
+
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    EXPECT_EQ(ReadAll("LOCKED.TXT"), "held\n");  // the running DOSBox's directory is taken by no one
+    for (const Left& l : left) {
+        const std::string dir = "base/" + std::string(l.Name);
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir)), !l.Removed) << l.Name;
+        if (l.Removed) continue;
+        EXPECT_EQ(fs::exists(dir + "/dosbox.log"), l.Log) << l.Name;
+        EXPECT_EQ(fs::exists(dir + "/D/RUN.BAT"), l.Setup) << l.Name;
+    }
+    EXPECT_TRUE(fs::exists("base/hangar-dosbox-extra1/NOTES.TXT"));
+    EXPECT_TRUE(fs::is_symlink("base/hangar-dosbox-linked"));
+    EXPECT_TRUE(fs::exists("elsewhere/dosbox.log"));
+    EXPECT_TRUE(fs::exists("game/DOOM.EXE"));  // the links were removed, not followed
+    for (int fd : locks) ::close(fd);
+}
+
+// A DOSBox that outlives the run (a QUOMEL ended while it ran leaves it so) holds
+// the log through its output: its directory stays until it has ended.
+TEST_F(DosRunTest, TheDirectoryOfADosboxStillRunningIsKept) {
+    fs::create_directories("base");
+    ::setenv("TMPDIR", (Scratch + "/base").c_str(), 1);
+    FakeEmulator("sleep 30 &\necho $! > SLEEP.PID\nexit 0\n");  // no mark: the log stays
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC);
+    const std::string dir = ReadAll("TEMPDIR.TXT");
+    const pid_t sleeper = std::atoi(ReadAll("SLEEP.PID").c_str());
+    ASSERT_GT(sleeper, 0);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(dir, old);
+
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    EXPECT_TRUE(fs::exists(dir + "/dosbox.log"));  // still held
+
+    ::kill(sleeper, SIGKILL);
+    // The killed process lets go of the log once the system has ended it.
+    for (int i = 0; i < 200; ++i) {
+        const int log = ::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool free = log >= 0 && ::flock(log, LOCK_EX | LOCK_NB) == 0;
+        if (log >= 0) ::close(log);
+        if (free) break;
+        ::usleep(10000);
+    }
+    fs::last_write_time(dir, old);
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
 }
 
 TEST_F(DosRunTest, RefusedRunsStartNothing) {
