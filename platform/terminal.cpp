@@ -825,10 +825,14 @@ void TerminalEnterPicture() {
     Signals.PictureResize = 0;
     Term.PictureShown = true;
     Signals.Picture = 1;
-    if (!Term.TestMode) SetAction(SIGWINCH, false);
+    if (!Term.TestMode) {
+        SetAction(SIGWINCH, false);
+        // The restore bytes leave the alternate screen before the switch is sent, so
+        // that a fatal signal at any moment from here on takes the normal screen back.
+        UpdateSignalRestoreText();
+    }
     Send("\x1b[?1049h\x1b[?25l");
     Flush();
-    if (!Term.TestMode) UpdateSignalRestoreText();
 }
 
 void TerminalLeavePicture() {
