@@ -342,10 +342,13 @@ int WritePicturePng(std::string_view path) {
     if (deleted != 0 && deleted != ErrorFileNotFound) return deleted;
     FileHandle handle;
     if (int error = CreateFile(handle, path)) return error;
+    // From here on, a failure removes the file: no part of a picture is taken for
+    // the whole (as for the dump files).
     std::FILE* file = ::fdopen(handle.Descriptor, "wb");
     if (file == nullptr) {
         const int error = errno;
         CloseFile(handle);
+        DeleteFile(path);
         return error;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -353,6 +356,7 @@ int WritePicturePng(std::string_view path) {
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
+        DeleteFile(path);
         return ENOMEM;
     }
     // Two pixels a byte (4-bit palette indices), packed here one row at a time.
@@ -362,6 +366,7 @@ int WritePicturePng(std::string_view path) {
         const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
+        DeleteFile(path);
         return code;
     }
     errno = 0;
@@ -387,6 +392,7 @@ int WritePicturePng(std::string_view path) {
     // A full disk shows at the flush or the close at the latest.
     int code = std::fflush(file) == 0 && std::ferror(file) == 0 ? 0 : (errno != 0 ? errno : ErrorDiskWrite);
     if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : ErrorDiskWrite;
+    if (code != 0) DeleteFile(path);
     return code == ENOSPC || code == EFBIG ? ErrorDiskWrite : code;
 }
 

@@ -9,8 +9,12 @@
 #include <random>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "files.h"
 #include "graphics.h"
 
 namespace {
@@ -80,6 +84,39 @@ TEST(GraphicsPicture, LinesSetBothEndsAndSurviveExtremeCoordinates) {
     EXPECT_EQ(platform::PixelAt(639, 0), 12);
     EXPECT_EQ(platform::PixelAt(-1, 0), 0);
     EXPECT_EQ(platform::PixelAt(640, 479), 0);
+}
+
+// A picture whose write fails (here at the file size limit, as on a full disk) is
+// removed: no part of it stays as if it were the whole. Cut early (in the rows) and
+// one byte short of the whole (at the last write, the flush or the close).
+TEST(GraphicsPicture, APictureWhoseWriteFailsIsRemoved) {
+    platform::EnterGraphicsScreen();
+    for (int y = 0; y < 480; y += 3) platform::PutPixel(y, y, y % 16);
+    char path[] = "/tmp/hangar-png-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(platform::WritePicturePng(path), 0);
+    struct stat info;
+    ASSERT_EQ(::stat(path, &info), 0);
+    const rlim_t whole = static_cast<rlim_t>(info.st_size);
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_TRUE(saved.rlim_max == RLIM_INFINITY || saved.rlim_max >= whole);
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);  // as the programs have it: a short write, not the end
+    for (rlim_t limit : {rlim_t{16384}, whole - 1}) {
+        rlimit cut = saved;
+        cut.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const int code = platform::WritePicturePng(path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(code, platform::ErrorDiskWrite) << limit;
+        EXPECT_NE(::stat(path, &info), 0) << limit << ": " << info.st_size << " bytes left";
+    }
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    std::remove(path);
 }
 
 TEST(GraphicsPicture, ThePngIsA640By480PaletteOfTheDefaultColours) {
