@@ -278,7 +278,15 @@ bool KeyPressed() {
 }
 
 void FlushKeys() {
-    while (KeyPressed()) ReadKey();
+    // Where the end of the input acts as a key, it is no typed key to flush: it would
+    // give Enter for ever. (Where it ends the program, it does so here as at any read.)
+    const bool endIsKey = CurrentSetup().InputEnd == EndOfInput::ActsAsKey;
+    while (KeyPressed()) {
+        const bool atEnd = ConsoleInTestMode() ? Keys.ScriptHead == Keys.ScriptTail && Keys.ScriptEnds
+                                               : Keys.ReadyCount == 0 && Keys.InputEnded;
+        if (atEnd && endIsKey) return;
+        ReadKey();
+    }
 }
 
 // ---- Test support --------------------------------------------------------------------------

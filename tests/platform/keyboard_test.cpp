@@ -173,6 +173,19 @@ TEST(PipedKeys, EndOfInputActsAsEnterForTheLineProgram) {
         ::testing::ExitedWithCode(7), "");
 }
 
+TEST(PipedKeys, FlushingEndsAtTheEndOfInputThatActsAsEnter) {
+    EXPECT_EXIT(
+        {
+            alarm(5);  // a flush that never ends dies of SIGALRM
+            StartWithPipedInput("ab\x1b[A", true, BreakMode::Off, EndOfInput::ActsAsKey);
+            FlushKeys();
+            if (!KeyPressed()) _exit(1);
+            if (ReadKey() != 13) _exit(2);  // the typed keys are gone; the end is Enter
+            ExitProgram(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST(PipedKeys, LoneEscapeIsTheEscKeyAfterAShortWait) {
     EXPECT_EXIT(
         {
