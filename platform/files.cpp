@@ -34,6 +34,9 @@ struct FaultEntry {
 
 struct FilesState {
     std::array<FaultEntry, OperationKinds> Faults;
+    unsigned long long NameCounter;  // CreateNewFile's draws so far
+    bool NameSeedFixed;              // tests: every CreateNewFile draws from NameSeed
+    unsigned long long NameSeed;
 };
 FilesState Files{};
 
@@ -142,6 +145,12 @@ void FailNextFileOperation(FileOperation operation, int code, int skip) {
 // Clears every pending fault and starts the counts again from 0.
 void ClearFileFaults() {
     for (FaultEntry& fault : Files.Faults) fault = FaultEntry{false, 0, 0, 0};
+    Files.NameSeedFixed = false;
+}
+
+void FixNewFileNameSeedForTests(unsigned long long seed) {
+    Files.NameSeedFixed = true;
+    Files.NameSeed = seed;
 }
 
 int FileOperationCount(FileOperation operation) {
@@ -253,15 +262,18 @@ int CreateNewFile(FileHandle& file, std::string_view prefix, std::string_view su
     if (prefix.size() + UniqueLength + suffix.size() >= sizeof(file.Name)) return ENAMETOOLONG;
     // Process id, time and a counter stirred together: two programs started at the
     // same moment draw different names, and a clash only costs another try.
-    static unsigned long long counter = 0;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
                               static_cast<unsigned long long>(now.tv_nsec) ^
                               (static_cast<unsigned long long>(now.tv_sec) << 20);
+    if (Files.NameSeedFixed) {
+        seed = Files.NameSeed;
+        Files.NameCounter = 0;
+    }
     int error = EEXIST;
     for (int attempt = 0; attempt < Tries && error == EEXIST; ++attempt) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL + ++counter;
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL + ++Files.NameCounter;
         unsigned long long bits = seed >> 16;
         char name[sizeof(file.Name)];
         std::size_t length = 0;

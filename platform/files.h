@@ -88,7 +88,7 @@ enum class FileOperation : std::uint8_t {
 // Makes an operation of the kind fail with code: the first one when skip is 0,
 // the one after skip successful ones otherwise. One pending fault per kind.
 void FailNextFileOperation(FileOperation operation, int code, int skip = 0);
-void ClearFileFaults();  // drops every pending fault and starts the counts again from 0
+void ClearFileFaults();  // drops every pending fault and starts the counts again from 0 (and frees the name draw)
 // How many operations of the kind have run (for fault runs that fail each in turn).
 int FileOperationCount(FileOperation operation);
 

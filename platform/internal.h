@@ -152,6 +152,10 @@ bool TerminalTakeBreak();
 // 0 to go ahead, else the code to return without doing anything. Called first by
 // every file operation (files.cpp), by the directory search and by the program run.
 int TakeFileFault(FileOperation operation);
+// Tests: from now until ClearFileFaults, every CreateNewFile draws the same names in
+// the same order, those of this seed, so that a test can plant an entry where the
+// first draw falls and see the next one taken.
+void FixNewFileNameSeedForTests(unsigned long long seed);
 
 // Room for a resolved path: a directory part of up to 1023 bytes, "/", a name of up
 // to 255 bytes and the terminator.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <vector>
 
+#include "internal.h"
 #include "quomel_fixture.h"
 #include "slotscreens.h"
 #include "store.h"
@@ -334,23 +335,40 @@ TEST_F(QuomelTest, CreationUnderAFileSizeLimitStopsWith101AndLeavesNothing) {
 
 // The temporary file of the creation is a new file of its own: a user's QUOMEL.$$$,
 // or links of such names pointing anywhere, are never written through or removed,
-// and the store comes out as a plain file of 20 default records.
+// and the store comes out as a plain file of 20 default records. The name draw is
+// fixed, so a link sits where the first draw falls and the creation must draw again.
 TEST_F(QuomelTest, CreationNeverTouchesFilesOrLinksOfTheUser) {
     char outsidePattern[] = "/tmp/hangar-outside-XXXXXX";
     ASSERT_NE(mkdtemp(outsidePattern), nullptr);
     const std::string outside = outsidePattern;
+    platform::FixNewFileNameSeedForTests(20261223);
+    platform::FileHandle drawn;
+    ASSERT_EQ(platform::CreateNewFile(drawn, "QUOMEL-", ".$$$"), 0);
+    const std::string first = drawn.Name;
+    ASSERT_EQ(platform::CloseFile(drawn), 0);
+    ASSERT_EQ(platform::CreateNewFile(drawn, "QUOMEL-", ".$$$"), 0);  // the first name is taken now
+    const std::string second = drawn.Name;
+    ASSERT_EQ(platform::CloseFile(drawn), 0);
+    EXPECT_NE(first, second);  // the retry drew another name
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    ASSERT_EQ(first.size(), std::string("QUOMEL-000000.$$$").size()) << first;
+
     WriteWholeFile("QUOMEL.$$$", "the user's own file");
     ASSERT_EQ(symlink((outside + "/target").c_str(), "quomel.$$$"), 0);
-    ASSERT_EQ(symlink("/dev/full", "QUOMEL-000000.$$$"), 0);
+    ASSERT_EQ(symlink((outside + "/drawn").c_str(), first.c_str()), 0);  // where the creation draws first
     platform::ScriptKeys("x");
     EXPECT_EQ(RunInChild(LoadSlot1, 0), 200);
     EXPECT_EQ(ReadWholeFile("QUOMEL.$$$"), "the user's own file");
     EXPECT_TRUE(std::filesystem::is_symlink("quomel.$$$"));
     EXPECT_FALSE(PathExists(outside + "/target"));
+    EXPECT_FALSE(PathExists(outside + "/drawn"));
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
     EXPECT_FALSE(std::filesystem::is_symlink("QUOMEL.CFG"));
     EXPECT_EQ(ReadWholeFile("QUOMEL.CFG"), DefaultStoreBytes());
-    EXPECT_EQ(DirectoryEntries(),
-              (std::vector<std::string>{"QUOMEL-000000.$$$", "QUOMEL.$$$", "QUOMEL.CFG", "quomel.$$$"}));
+    std::vector<std::string> expected{first, "QUOMEL.$$$", "QUOMEL.CFG", "quomel.$$$"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DirectoryEntries(), expected);
     std::filesystem::remove_all(outside);
 }
 
