@@ -479,6 +479,10 @@ int ProgramPid(Session& session) {
                                             std::to_string(columns), "-y", std::to_string(rows)}));
 }
 
+::testing::AssertionResult RecordOutput(Session& session, const std::string& path) {
+    return Tmux(TmuxArgs(session, {"pipe-pane", "-t", "main", "cat >> " + ShellWord(path)}));
+}
+
 std::string Display(Session& session, const char* format) {
     std::string out;
     if (!Tmux(TmuxArgs(session, {"display-message", "-p", "-t", "main", format}), &out))

@@ -90,6 +90,9 @@ int ProgramPid(Session& session);
 ::testing::AssertionResult ResizeWindow(Session& session, int columns, int rows);
 // tmux display -p FORMAT for the pane ("#{cursor_flag}", "#{alternate_on}"...), without the line end.
 std::string Display(Session& session, const char* format);
+// From now on every byte the pane's programs write is appended to the file at path
+// (tmux pipe-pane), as the terminal got it: escape sequences and all.
+::testing::AssertionResult RecordOutput(Session& session, const std::string& path);
 
 // Every wait is an upper bound on something that normally takes milliseconds: a
 // passing test never waits it out, so it is generous. Built with the sanitizers, the

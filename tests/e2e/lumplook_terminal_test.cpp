@@ -226,31 +226,40 @@ TEST(LumplookTerminal, ACtrlCByteFromAPipeIsTheBreakAtOnce) {
     EXPECT_TRUE(screen.CursorVisible);
 }
 
+// Everything the pane got from start to end is recorded: the alternate-screen switch
+// and Braille never came, however late they might have been drawn.
 TEST(LumplookTerminal, WithOutputThatIsNotATerminalOrADumbTerminalNoPictureIsDrawn) {
     for (const bool throughPipe : {true, false}) {
         SCOPED_TRACE(throughPipe ? "output through a pipe" : "TERM=dumb");
         Overview run;
         ASSERT_TRUE(run.Built);
-        if (throughPipe) {
-            run.Options.Program = "/bin/sh";
-            run.Options.Args = {"-c", e2e::ProgramPath("LUMPLOOK") + " E1M1 | cat"};
-        } else {
-            run.Options.Environment.push_back({"TERM", "dumb"});
-        }
+        // LUMPLOOK starts once the recording is on.
+        run.Options.Program = "/bin/sh";
+        run.Options.Args = {"-c", "until [ -e go ]; do sleep 0.01; done; " + e2e::ProgramPath("LUMPLOOK") +
+                                      (throughPipe ? " E1M1 | cat" : " E1M1")};
+        if (!throughPipe) run.Options.Environment.push_back({"TERM", "dumb"});
         ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+        const std::string record = run.Dir.Path + "/pane.raw";
+        ASSERT_TRUE(e2e::RecordOutput(run.Session, record));
+        ASSERT_TRUE(e2e::WriteFile(run.Dir.Path + "/go", ""));
         ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
-        // The key is still waited for, with the picture saved and nothing else drawn.
+        // The key is still waited for, with the picture saved.
         std::string png;
         for (int i = 0; i < e2e::ScaledMs(10000) / 25 && !(e2e::ReadFile(run.Dir.Path + "/dump/overview.png", png) && png.size() > 100); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(e2e::ProgramEnded(run.Session));
-        EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on}"), "0");
-        e2e::TermScreen screen;
-        ASSERT_TRUE(e2e::Capture(run.Session, screen));
-        EXPECT_EQ(screen.Raw.find("\xE2\xA0"), std::string::npos) << e2e::ScreenText(screen);
-        EXPECT_EQ(screen.Raw.find("\xE2\xA1"), std::string::npos) << e2e::ScreenText(screen);
         EndWithKey(run, "x", "DOOM1.WAD:E1M1");
+        // The shell's prompt after the end is the last thing the pane gets.
+        std::string bytes;
+        for (int i = 0; i < e2e::ScaledMs(10000) / 25 && !(e2e::ReadFile(record, bytes) && bytes.size() >= 2 &&
+                                                            bytes.compare(bytes.size() - 2, 2, "$ ") == 0);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_NE(bytes.find("Dump written!"), std::string::npos) << bytes;
+        ASSERT_EQ(bytes.compare(bytes.size() - 2, 2, "$ "), 0) << bytes;
+        EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("\xE2\xA0"), std::string::npos);
+        EXPECT_EQ(bytes.find("\xE2\xA1"), std::string::npos);
     }
 }
 
