@@ -137,7 +137,7 @@ bool PassesNameTest(const char* levelName) {
 bool IsMapLevelName(const char* levelName) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return std::strncmp(levelName, "MAP", 3) == 0 && digit(levelName[3]) && digit(levelName[4]) &&
-           levelName[5] == '\0';
+           levelName[5] == '\0' && !(levelName[3] == '0' && levelName[4] == '0');  // no level MAP00
 }
 
 bool EntryNameIs(const LumpEntry& entry, const char* levelName) {

@@ -50,6 +50,8 @@ TEST_F(LumplookTest, TheNameTestWithAndWithoutTheVariable) {
         {{"MAP001"}, FormatLines, FormatLines, 0},
         {{"MAPX1"}, FormatLines, FormatLines, 0},
         {{"MAP02"}, FormatLines, notFound, 0},  // passes, but the WAD has no MAP02
+        {{"MAP99"}, FormatLines, notFound, 0},
+        {{"MAP00"}, FormatLines, FormatLines, 0},  // MAP01 to MAP99 only
         {{"X1M1"}, notFound, notFound, 0},
         {{"MAP01", "E1M1"}, FormatLines, found, 5},  // the second argument changes nothing
         {{"E1M1", "MAP01"}, found, found, 6},
