@@ -63,6 +63,15 @@ void ReportBlockLinesCut(DumpFile& file, const char* where, int block) {
     ReportCut(file, cut);
 }
 
+// The cut line of a lump read only up to its limit: limit units of what (records,
+// words) out of the lump's whole count.
+void ReportCountCut(DumpFile& file, const char* what, std::uint32_t limit, std::int64_t whole) {
+    char cut[CutLineRoom];
+    std::snprintf(cut, sizeof cut, "Cut after %u %s: the lump holds %lld, more than any real level", limit, what,
+                  static_cast<long long>(whole));
+    ReportCut(file, cut);
+}
+
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
 // as written so far, empty), then the fatal-error exit.
 [[noreturn]] void AbortDump(DumpWork& work) {
@@ -105,12 +114,7 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
     const std::uint32_t whole = static_cast<std::uint32_t>(taken / recordSize);
     table.Count = read < whole ? read : whole;
     WriteRecordLines(Work.File, lump, table.Storage, read);
-    if (cut && read == RecordLimit) {
-        char text[CutLineRoom];
-        std::snprintf(text, sizeof text, "Cut after %u records: the lump holds %lld, more than any real level",
-                      RecordLimit, static_cast<long long>(starting));
-        ReportCut(Work.File, text);
-    }
+    if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
     CloseWad(Work.Stream);
     CloseDump(Work.File);
 }
@@ -203,12 +207,7 @@ void DumpBlockmap(LumpEntry entry) {
             }
         }
     }
-    if (wordsCut && count == BlockmapWordLimit) {
-        char cut[CutLineRoom];
-        std::snprintf(cut, sizeof cut, "Cut after %u words: the lump holds %lld, more than any real level",
-                      BlockmapWordLimit, static_cast<long long>(starting));
-        ReportCut(Work.File, cut);
-    }
+    if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work.File, "words", BlockmapWordLimit, starting);
     CloseWad(Work.Stream);
     CloseDump(Work.File);
 }
