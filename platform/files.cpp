@@ -88,23 +88,18 @@ int CheckOpened(int descriptor, bool writing) {
     return error;
 }
 
-// The start of every open by name: the handle closed and named for reports, the
-// operation counted by the fault switch, the name resolved (case ignored). 0 with
-// path set (to the name as given where no entry matches), or the code to return.
-int BeginOpen(FileHandle& file, std::string_view name, FileOperation operation, char (&path)[PathCapacity]) {
+// The start of every open by name: the handle closed and named for reports, and
+// the operation counted by the fault switch. 0, or the fault's code to return.
+int BeginOpen(FileHandle& file, std::string_view name, FileOperation operation) {
     file.Descriptor = -1;
     CopyName(file, name);
-    if (int fault = TakeFileFault(operation)) return fault;
-    int resolved = ResolveFileName(name, path);
-    return path[0] == '\0' ? resolved : 0;
+    return TakeFileFault(operation);
 }
 
 // Opens an existing file of the name with flags: the name as spelled first (no look
 // beforehand), and only when there is none the entry that matches with case ignored.
 int OpenByName(FileHandle& file, std::string_view name, FileOperation operation, int flags) {
-    file.Descriptor = -1;
-    CopyName(file, name);
-    if (int fault = TakeFileFault(operation)) return fault;
+    if (int fault = BeginOpen(file, name, operation)) return fault;
     char path[PathCapacity];
     if (int error = NamePath(name, path)) return error;
     int descriptor = -1;
@@ -230,8 +225,11 @@ int OpenFile(FileHandle& file, std::string_view name, FileAccess access) {
 // with the name as given. Neither is ever reached through a link: a link of the
 // name is refused (ELOOP), so no file outside the directory is created or changed.
 int CreateFile(FileHandle& file, std::string_view name) {
+    if (int fault = BeginOpen(file, name, FileOperation::Create)) return fault;
+    // The entry that matches with case ignored, else the name as given.
     char path[PathCapacity];
-    if (int error = BeginOpen(file, name, FileOperation::Create, path)) return error;
+    int resolved = ResolveFileName(name, path);
+    if (path[0] == '\0') return resolved;
     int descriptor = -1;
     int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, descriptor);
     if (error == EEXIST) {

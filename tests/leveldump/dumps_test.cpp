@@ -159,10 +159,12 @@ void PutBlockmapWad(const std::vector<int>& words) {
     ASSERT_TRUE(wadbuild::WriteFile("DOOM1.WAD", wadbuild::Build(wad)));
 }
 
+// The two comment lines every blockm.lev opens with, as the DOS program wrote them.
+const std::string BlockmapComments =
+    "This puppy is really wierd. It has something to do with\r\n"
+    "collision with walls but I dont know how it works\r\n";
+
 TEST_F(LumplookTest, BlockmapLinesStayInsideTheWordsRead) {
-    const std::string comments =
-        "This puppy is really wierd. It has something to do with\r\n"
-        "collision with walls but I dont know how it works\r\n";
     struct Case {
         const char* What;
         std::vector<int> Words;
@@ -186,7 +188,7 @@ TEST_F(LumplookTest, BlockmapLinesStayInsideTheWordsRead) {
         fs::remove_all("dump");
         PutBlockmapWad(c.Words);
         ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1")) << c.What;
-        EXPECT_EQ(Dump("blockm.lev"), comments + c.Lines) << c.What;
+        EXPECT_EQ(Dump("blockm.lev"), BlockmapComments + c.Lines) << c.What;
         EXPECT_EQ(leveldump::BlockmapWords.Count, c.Words.size()) << c.What;
     }
 }
@@ -216,9 +218,6 @@ TEST_F(LumplookTest, ABlockmapOfMoreThan15000WordsIsHeldWhole) {
 // vertexes. Each dump ends in its cut line, said once more on the error stream;
 // tables and files stay within their limits.
 TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
-    const std::string blockmapComments =
-        "This puppy is really wierd. It has something to do with\r\n"
-        "collision with walls but I dont know how it works\r\n";
     struct Case {
         const char* What;
         int Lump;                   // position after the marker: 3 vertexes, 9 blockmap
@@ -298,15 +297,15 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
             EXPECT_EQ(text.substr(0, 21), "00000:\t X:   0 Y:   0");
         } else if (c.Words.empty()) {
             EXPECT_EQ(leveldump::BlockmapWords.Count, leveldump::BlockmapWordLimit);
-            EXPECT_EQ(text, blockmapComments + "   0,   0,   0,   0\r\n" + cutLine);
+            EXPECT_EQ(text, BlockmapComments + "   0,   0,   0,   0\r\n" + cutLine);
         } else {
             // Whole lines up to the limit, the last one whole or cut after a whole word;
             // the text stays below the limit by less than the line the cut left out.
             const std::size_t lines = text.size() - cutLine.size();
             EXPECT_LE(lines, leveldump::BlockmapTextLimit) << c.What;
             EXPECT_GT(lines + 8, leveldump::BlockmapTextLimit) << c.What;
-            EXPECT_EQ(text.substr(0, blockmapComments.size() + 21),
-                      blockmapComments + c.HeaderLine + "\r\n") << c.What;
+            EXPECT_EQ(text.substr(0, BlockmapComments.size() + 21),
+                      BlockmapComments + c.HeaderLine + "\r\n") << c.What;
             const std::size_t lastLine = text.rfind("\r\n", lines - 3) + 2;
             const std::string last = text.substr(lastLine, lines - 2 - lastLine);
             EXPECT_EQ(last.substr(0, 6), c.LastLabel) << c.What;
