@@ -66,12 +66,13 @@ void AppendNumber(TextBuffer& buffer, long value) {
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = name[name.size() - suffix.size() + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != suffix[i]) return false;
+        if (FoldCase(name[name.size() - suffix.size() + i]) != suffix[i]) return false;
     }
     return true;
 }
+
+// An ASCII letter or digit: the characters every name and value here may hold.
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A decimal TCP port 1..65535, or -1.
 long ParsePort(std::string_view text) {
@@ -88,16 +89,14 @@ long ParsePort(std::string_view text) {
 bool IsHostName(std::string_view host) {
     if (host.empty() || host.size() > 253) return false;
     for (char c : host) {
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '.' && c != '-') return false;
+        if (!IsLetterOrDigit(c) && c != '.' && c != '-') return false;
     }
     return true;
 }
 
 // A character DOS allows in a file name that DOSBox's shell passes as it is.
 bool IsDosNameCharacter(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if (IsLetterOrDigit(static_cast<char>(c))) return true;
     return std::strchr("_-~!#$&()@^{}'", c) != nullptr && c != '\0';
 }
 
@@ -307,9 +306,7 @@ bool IsTempDirName(const char* name) {
     if (std::strncmp(name, TempDirPrefix.data(), TempDirPrefix.size()) != 0) return false;
     const char* rest = name + TempDirPrefix.size();
     for (int i = 0; i < 6; ++i) {
-        char c = rest[i];
-        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum) return false;
+        if (!IsLetterOrDigit(rest[i])) return false;
     }
     return rest[6] == '\0';
 }
@@ -376,8 +373,7 @@ const char* TempDirBase() {
     const std::size_t logLine = LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size();
     bool usable = base != nullptr && base[0] == '/' && std::strlen(base) + logLine <= ReportLineLimit;
     for (const char* c = base; usable && *c; ++c) {
-        usable = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                 std::strchr("/._-+", *c) != nullptr;
+        usable = IsLetterOrDigit(*c) || std::strchr("/._-+", *c) != nullptr;
     }
     return usable ? base : "/tmp";
 }
