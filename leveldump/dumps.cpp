@@ -75,7 +75,7 @@ void ReportCountCut(DumpFile& file, const char* what, std::uint32_t limit, std::
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
 // as written so far, empty), then the fatal-error exit.
 [[noreturn]] void AbortDump(DumpWork& work) {
-    CloseWad(work.Stream);
+    CloseWadReporting(work.Stream);
     CloseDump(work.File);
     AbortWithMessage("Out of Memory");
 }
@@ -115,7 +115,7 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
     table.Count = read < whole ? read : whole;
     WriteRecordLines(Work.File, lump, table.Storage, read);
     if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
-    CloseWad(Work.Stream);
+    CloseWadReporting(Work.Stream);
     CloseDump(Work.File);
 }
 
@@ -208,7 +208,7 @@ void DumpBlockmap(LumpEntry entry) {
         }
     }
     if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work.File, "words", BlockmapWordLimit, starting);
-    CloseWad(Work.Stream);
+    CloseWadReporting(Work.Stream);
     CloseDump(Work.File);
 }
 

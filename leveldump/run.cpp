@@ -32,7 +32,7 @@ RunState Run{WadFileName, false, {}, {}, {}};
 
 [[noreturn]] void EndRun(int status) {
     FlushMessages();
-    CloseWad(Run.Directory);
+    CloseWadReporting(Run.Directory);
     platform::ExitProgram(status);
 }
 
@@ -82,8 +82,7 @@ void RunLumplook(int argc, const char* const* argv) {
     // The header, then the directory. A file too short for a header, or a negative
     // directory offset, has no directory: the walk below finds nothing.
     WadHeader header{};
-    if (ReadWadHeader(Run.Directory, header)) SeekWad(Run.Directory, header.DirectoryOffset);
-    else SeekWad(Run.Directory, Run.Directory.Size);
+    StartDirectory(Run.Directory, header);
 
     // The opening lines, before the argument is looked at.
     std::fputs(CreditLine, out);
@@ -97,7 +96,7 @@ void RunLumplook(int argc, const char* const* argv) {
         EndRun(0);
     }
     FormLevelName(argv[1], Run.LevelName);
-    if (!PassesNameTest(Run.LevelName) && !(Run.WadFromVariable && IsMapLevelName(Run.LevelName))) {
+    if (!PassesNameTest(Run.LevelName) && !(Run.WadFromVariable && wadfile::IsMapLevelName(Run.LevelName))) {
         PrintFormatLines(out);
         EndRun(0);
     }
@@ -124,7 +123,7 @@ void RunLumplook(int argc, const char* const* argv) {
     DumpBlockmap(NextEntry());
 
     // Every dump written.
-    CloseWad(Run.Directory);
+    CloseWadReporting(Run.Directory);
     std::fputs("Dump written!\n", out);
 
     // The overview, saved as a picture before the wait.
