@@ -38,7 +38,7 @@ void WriteBatchFile(const WadPickerState& state) {
     if (!state.WadChosen) return;
 
     if (platform::AppendFile(file, BatchFileName) != 0) {
-        platform::GotoXY(3, 20);
+        platform::GotoXY(3, PromptRow);
         platform::WriteText(WriteErrorMessage);
         platform::WriteLineEnd();
         return;

@@ -9,7 +9,7 @@
 namespace wadpicker {
 
 constexpr std::string_view BatchFileName = "runsel.bat";
-// Shown at (3, 20) when runsel.bat cannot be opened for appending; 129 is the "ü".
+// Shown at column 3 of the prompt row when runsel.bat cannot be opened for appending; 129 is the "ü".
 constexpr std::string_view WriteErrorMessage = "Schreibfehler     Bitte  \x81" "berpr\x81" "fen!";
 
 // The batch line for list number n: "doom -file ", the name part as the directory

@@ -17,7 +17,6 @@ constexpr int ListColumn = 20;     // the "[" of every list line
 constexpr int NameColumn = 27;     // the first character of the name
 constexpr int NameBarWidth = 20;   // names shorter than this are padded to it
 constexpr int PromptColumn = 10;
-constexpr int PromptRow = 20;
 constexpr int EntryColumn = 40;
 constexpr int EntryDigits = 3;
 // The name is shown up to the right edge only: a longer one would wrap into the
@@ -46,17 +45,17 @@ void DrawFrame() {
     platform::ClearScreen();
     platform::TextColor(platform::White);
     platform::TextBackground(platform::Blue);
-    platform::GotoXY(1, 2);
+    platform::GotoXY(1, TitleRow);
     platform::WriteText(TitleLine);
     platform::WriteLineEnd();
-    platform::GotoXY(1, 22);
+    platform::GotoXY(1, CreditRow);
     platform::WriteText(CreditLine);
     platform::WriteLineEnd();
 }
 
 void ShowWadEntry(const WadPickerState& state) {
     std::string_view name = state.WadNames[state.WadNumber].View();
-    platform::GotoXY(ListColumn, state.PageRow + 3);
+    platform::GotoXY(ListColumn, FirstListRow + state.PageRow - 1);
     platform::TextColor(platform::Yellow);
     platform::TextBackground(platform::Black);
     platform::WriteChar('[');

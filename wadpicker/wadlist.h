@@ -11,6 +11,15 @@ namespace wadpicker {
 
 constexpr int WadTableSize = 999;  // the most the 3-digit entry can choose
 constexpr int WadsPerPage = 15;
+// The page's rows: the title and the credit line where they always are; between
+// them, from WadsPerPage, a blank row, the list lines, a blank row and the prompt
+// row (which also takes the write error of runsel.bat).
+constexpr int TitleRow = 2;
+constexpr int CreditRow = 22;
+constexpr int FirstListRow = TitleRow + 2;
+constexpr int LastListRow = FirstListRow + WadsPerPage - 1;
+constexpr int PromptRow = LastListRow + 2;
+static_assert(PromptRow < CreditRow, "the list lines and the prompt row must fit above the credit line");
 // The longest name part listed: "doom -file " (11), the name and its extension (4) must
 // fit the batch line of 255 characters, or the line would name another file.
 constexpr int LongestWadName = 255 - 11 - 4;
@@ -20,7 +29,7 @@ struct WadPickerState {
     CountedText<255> WadNames[WadTableSize + 1];  // name part of list number n (1..999), as the directory spells it; 0 unused
     CountedText<4> WadExtensions[WadTableSize + 1];  // its extension as found: ".wad" in any case
     std::int16_t WadNumber;   // list number of the file being listed (= files listed so far)
-    std::int16_t PageRow;     // its row on the page, 1..15; the line goes to screen row PageRow + 3
+    std::int16_t PageRow;     // its row on the page, 1..WadsPerPage; the line goes to screen row FirstListRow + PageRow - 1
     CountedText<3> NumberTail;  // "  ]" for 1..9, " ]" for 10..99, "]" from 100 on
     std::int16_t ChosenNumber;  // the value ReadNumber last returned in ListWads
     bool WadChosen;             // true once a listed file's number was typed
@@ -37,10 +46,10 @@ constexpr std::string_view EndMarker = "<ENDE>                   ";
 static_assert(TitleLine.size() == 79);
 static_assert(CreditLine.size() == 80);
 
-// Clears the screen in the current colours and writes the title (row 2) and the
-// credit line (row 22) in white on blue, which stays set afterwards.
+// Clears the screen in the current colours and writes the title (TitleRow) and the
+// credit line (CreditRow) in white on blue, which stays set afterwards.
 void DrawFrame();
-// Writes the list line of state.WadNumber on row state.PageRow + 3 from column 20:
+// Writes the list line of state.WadNumber on its page row from column 20:
 // "[", the number and NumberTail in yellow on black, a blank, then the name in a
 // yellow on red bar of at least 21 columns; leaves light grey on black set.
 void ShowWadEntry(const WadPickerState& state);
