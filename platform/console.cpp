@@ -190,21 +190,7 @@ void WriteText(std::string_view bytes) {
 
 void WriteChar(char byte) { WriteText(std::string_view(&byte, 1)); }
 
-void WriteNumber(long value) {
-    char digits[24];
-    int n = 0;
-    // Work on the negative side so that the smallest long has no overflow.
-    long rest = value < 0 ? value : -value;
-    do {
-        digits[n++] = static_cast<char>('0' - rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    char text[24];
-    int length = 0;
-    if (value < 0) text[length++] = '-';
-    while (n > 0) text[length++] = digits[--n];
-    WriteText(std::string_view(text, static_cast<std::size_t>(length)));
-}
+void WriteNumber(long value) { WriteText(Decimal(value).View()); }
 
 void WriteLineEnd() {
     ActOnPendingBreak();

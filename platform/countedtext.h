@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace platform {
+
 // A text of capacity N (1..255). The layout is exactly 1 + N bytes, so a record
 // holding CountedText fields can be read and written as bytes. Bytes behind the
 // significant text are kept as they are: an assignment writes only the new text
@@ -57,3 +59,5 @@ static_assert(alignof(CountedText<35>) == 1);
 
 // The line type of typed entries and built texts.
 using LineText = CountedText<255>;
+
+}  // namespace platform

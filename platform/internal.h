@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "text.h"
 
 namespace platform {
 
@@ -30,10 +31,6 @@ inline constexpr std::uint8_t VgaPalette[16][3] = {
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
-
-// a..z to A..Z, every other byte as it is: how file names and patterns compare
-// with case ignored.
-inline char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // ---- The console (console.cpp, terminal.cpp) ------------------------------------
 
@@ -180,12 +177,13 @@ int NamePath(std::string_view name, char (&path)[PathCapacity]);
 bool TerminalTakesPicture();
 // The terminal's size, read anew.
 void TerminalSizeNow(int& columns, int& rows);
-// Writes bytes to the terminal as they are, and flushes.
+// Writes bytes to the terminal as they are; TerminalFlush sends what is written.
 void TerminalSendBytes(std::string_view bytes);
+void TerminalFlush();
 // The SGR sequence that sets foreground and background (DOS numbers) by the console's
 // colour map: the ANSI colours, or the exact VGA colours on a 24-bit terminal.
-// Returns its length.
-std::size_t TerminalColourSequence(int foreground, int background, char (&out)[48]);
+using ColourSequence = CountedText<48>;
+ColourSequence TerminalColourSequence(int foreground, int background);
 // Switches to the alternate screen with the cursor hidden. Until TerminalLeavePicture
 // every end of the program (the restore, the signal handlers) leaves it again first,
 // and resizes are caught for TerminalWaitWithPicture.

@@ -79,6 +79,11 @@ struct TerminalState {
 
 TerminalState Term = {};
 
+// The bytes of escape sequences are built in a counted text: the longest, the
+// restore text, has fewer than 64.
+using SequenceText = CountedText<96>;
+
+
 // What the signal handlers share with the program. The handlers read and write only
 // this record, the descriptors and the two sets of modes, which are fixed once the
 // start has made them.
@@ -92,7 +97,7 @@ struct SignalShared {
     volatile sig_atomic_t RestoreDone;  // the terminal has been given back for good
     // What a handler writes to give the terminal back: two copies, so that the one in
     // use is never half rewritten.
-    char RestoreText[2][64];
+    char RestoreText[2][SequenceText::Capacity];
     volatile sig_atomic_t RestoreLength[2];
     volatile sig_atomic_t RestoreIndex;
     alignas(16) char AltStack[65536];   // where the crash handlers run (an overflowed stack has no room)
@@ -124,52 +129,26 @@ void Flush() {
     if (std::fflush(stdout) != 0) Term.OutputFailed = true;
 }
 
-// Small text builder for escape sequences.
-struct SequenceText {
-    char Bytes[96];
-    std::size_t Length;
-};
-
-void Add(SequenceText& text, std::string_view part) {
-    std::size_t n = part.size();
-    if (n > sizeof(text.Bytes) - text.Length) n = sizeof(text.Bytes) - text.Length;
-    std::memcpy(text.Bytes + text.Length, part.data(), n);
-    text.Length += n;
-}
-
-void AddNumber(SequenceText& text, int value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < 11);
-    while (n > 0) {
-        char c = digits[--n];
-        Add(text, std::string_view(&c, 1));
-    }
-}
-
 // ---- Colours and cursor -----------------------------------------------------------------
 
 // The exact VGA colour as a 24-bit SGR parameter, after its "38;2;" or "48;2;".
 void AddTrueColour(SequenceText& text, std::string_view prefix, int colour) {
-    Add(text, prefix);
-    AddNumber(text, VgaPalette[colour][0]);
-    Add(text, ";");
-    AddNumber(text, VgaPalette[colour][1]);
-    Add(text, ";");
-    AddNumber(text, VgaPalette[colour][2]);
+    text.Append(prefix);
+    AppendDecimal(text, VgaPalette[colour][0]);
+    text.Append(";");
+    AppendDecimal(text, VgaPalette[colour][1]);
+    text.Append(";");
+    AppendDecimal(text, VgaPalette[colour][2]);
 }
 
 void AddForeground(SequenceText& text, int foreground) {
     if (Term.TrueColor) return AddTrueColour(text, "38;2;", foreground);
-    AddNumber(text, foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8]);
+    AppendDecimal(text, foreground < 8 ? 30 + AnsiColour[foreground] : 90 + AnsiColour[foreground - 8]);
 }
 
 void AddBackground(SequenceText& text, int background) {
     if (Term.TrueColor) return AddTrueColour(text, "48;2;", background);
-    AddNumber(text, 40 + AnsiColour[background]);
+    AppendDecimal(text, 40 + AnsiColour[background]);
 }
 
 // Sets the terminal's colours to attr, sending only the half that changes.
@@ -179,39 +158,39 @@ void SetColours(std::uint8_t attr) {
     int background = (attr >> 4) & 0x07;
     bool sendFore = Term.TermAttr == UnknownAttr || (Term.TermAttr & 0x0F) != foreground;
     bool sendBack = Term.TermAttr == UnknownAttr || ((Term.TermAttr >> 4) & 0x07) != background;
-    SequenceText text{{}, 0};
-    Add(text, "\x1b[");
+    SequenceText text{};
+    text.Append("\x1b[");
     if (sendFore) AddForeground(text, foreground);
-    if (sendFore && sendBack) Add(text, ";");
+    if (sendFore && sendBack) text.Append(";");
     if (sendBack) AddBackground(text, background);
-    Add(text, "m");
-    Send(text.Bytes, text.Length);
+    text.Append("m");
+    Send(text.Chars, text.Size());
     Term.TermAttr = attr;
 }
 
 void AddCursorPosition(SequenceText& text, int column, int row) {
-    Add(text, "\x1b[");
-    if (row != 1 || column != 1) AddNumber(text, row);
+    text.Append("\x1b[");
+    if (row != 1 || column != 1) AppendDecimal(text, row);
     if (column != 1) {
-        Add(text, ";");
-        AddNumber(text, column);
+        text.Append(";");
+        AppendDecimal(text, column);
     }
-    Add(text, "H");
+    text.Append("H");
 }
 
 void AddRelative(SequenceText& text, int count, char final) {
-    Add(text, "\x1b[");
-    if (count != 1) AddNumber(text, count);
-    Add(text, std::string_view(&final, 1));
+    text.Append("\x1b[");
+    if (count != 1) AppendDecimal(text, count);
+    text.Append(std::string_view(&final, 1));
 }
 
 // Horizontal move on the current row from column 'from' (known) to 'to'.
 void AddHorizontal(SequenceText& text, int from, int to) {
     if (to == from) return;
     if (to == 1) {
-        Add(text, "\r");
+        text.Append("\r");
     } else if (to < from && from - to <= 3) {
-        for (int i = 0; i < from - to; ++i) Add(text, "\b");
+        for (int i = 0; i < from - to; ++i) text.Append("\b");
     } else if (to < from) {
         AddRelative(text, from - to, 'D');
     } else {
@@ -222,16 +201,16 @@ void AddHorizontal(SequenceText& text, int from, int to) {
 // Moves the terminal cursor to (column, row) by the shortest sequence.
 void MoveTo(int column, int row) {
     if (Term.TermX == column && Term.TermY == row) return;
-    SequenceText best{{}, 0};
+    SequenceText best{};
     AddCursorPosition(best, column, row);
     if (Term.TermX > 0 && Term.TermY > 0) {
-        SequenceText near{{}, 0};
+        SequenceText near{};
         if (row < Term.TermY) AddRelative(near, Term.TermY - row, 'A');
         if (row > Term.TermY) AddRelative(near, row - Term.TermY, 'B');
         AddHorizontal(near, Term.TermX, column);
-        if (near.Length < best.Length) best = near;
+        if (near.Size() < best.Size()) best = near;
     }
-    Send(best.Bytes, best.Length);
+    Send(best.Chars, best.Size());
     Term.TermX = column;
     Term.TermY = row;
 }
@@ -312,10 +291,10 @@ constexpr std::string_view LeavePictureText = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // default colours, visible cursor, and after a take-over the cursor below the last
 // shown line.
 void BuildRestoreText(SequenceText& text) {
-    text.Length = 0;
-    if (Term.PictureShown) Add(text, LeavePictureText);
+    text.Clear();
+    if (Term.PictureShown) text.Append(LeavePictureText);
     if (!Term.UsesScreen) return;
-    Add(text, "\x1b[0m");
+    text.Append("\x1b[0m");
     if (Term.TookOver) {
         int row = RowBelowShownLines();
         int rows = Term.Rows < ScreenRows ? Term.Rows : ScreenRows;
@@ -323,19 +302,19 @@ void BuildRestoreText(SequenceText& text) {
             AddCursorPosition(text, 1, row);
         } else {
             AddCursorPosition(text, 1, rows);
-            Add(text, "\r\n");
+            text.Append("\r\n");
         }
     }
-    Add(text, "\x1b[?25h");
+    text.Append("\x1b[?25h");
 }
 
 // Keeps the restore bytes ready for the signal handlers.
 void UpdateSignalRestoreText() {
-    SequenceText text{{}, 0};
+    SequenceText text{};
     BuildRestoreText(text);
     int next = 1 - Signals.RestoreIndex;
-    std::memcpy(Signals.RestoreText[next], text.Bytes, text.Length);
-    Signals.RestoreLength[next] = static_cast<sig_atomic_t>(text.Length);
+    std::memcpy(Signals.RestoreText[next], text.Chars, text.Size());
+    Signals.RestoreLength[next] = static_cast<sig_atomic_t>(text.Size());
     Signals.RestoreIndex = next;
 }
 
@@ -658,9 +637,9 @@ void TerminalRestore() {
         SetAction(SIGQUIT, true);
         Signals.Held = 0;
     }
-    SequenceText text{{}, 0};
+    SequenceText text{};
     BuildRestoreText(text);
-    Send(text.Bytes, text.Length);
+    Send(text.Chars, text.Size());
     Flush();
     Term.PictureShown = false;
     Signals.Picture = 0;
@@ -803,21 +782,20 @@ void TerminalSizeNow(int& columns, int& rows) {
     rows = Term.Rows;
 }
 
-void TerminalSendBytes(std::string_view bytes) {
-    Send(bytes);
-    Flush();
-}
+void TerminalSendBytes(std::string_view bytes) { Send(bytes); }
 
-std::size_t TerminalColourSequence(int foreground, int background, char (&out)[48]) {
-    SequenceText text{{}, 0};
-    Add(text, "\x1b[");
+void TerminalFlush() { Flush(); }
+
+ColourSequence TerminalColourSequence(int foreground, int background) {
+    SequenceText text{};
+    text.Append("\x1b[");
     AddForeground(text, foreground & 0x0F);
-    Add(text, ";");
+    text.Append(";");
     AddBackground(text, background & 0x07);
-    Add(text, "m");
-    std::size_t n = text.Length < sizeof out ? text.Length : sizeof out;
-    std::memcpy(out, text.Bytes, n);
-    return n;
+    text.Append("m");
+    ColourSequence sequence{};
+    sequence.Assign(text.View());
+    return sequence;
 }
 
 void TerminalEnterPicture() {

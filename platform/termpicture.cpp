@@ -2,7 +2,7 @@
 // drawn on the terminal's alternate screen in Braille cells, scaled to the terminal
 // with its shape kept, until the key; a resize draws it again at the new size.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "graphics.h"
 #include "internal.h"
@@ -35,7 +35,17 @@ void DotSpan(int dot, int dots, int size, int& first, int& end) {
     if (end <= first) end = first + 1;
 }
 
-void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+// The picture's bytes are built in one counted text, sent on whenever the next part
+// would not fit.
+using PictureText = CountedText<255>;
+
+void Put(PictureText& out, std::string_view part) {
+    if (part.size() > out.Capacity - out.Size()) {
+        TerminalSendBytes(out.View());
+        out.Clear();
+    }
+    out.Append(part);
+}
 
 // Draws the picture over the whole terminal: every cell is written, the picture's
 // cells in their colours on black and the cells around it black.
@@ -43,35 +53,34 @@ void DrawPicture(const std::uint8_t* pixels, int width, int height) {
     int columns = 0, rows = 0;
     TerminalSizeNow(columns, rows);
     const BrailleFit fit = FitBraille(width, height, columns, rows);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 4 + 4096);
-    char colour[48];
+    PictureText out{};
     int current = 7;
-    out.append(colour, TerminalColourSequence(current, 0, colour));
+    Put(out, TerminalColourSequence(current, 0).View());
     for (int row = 0; row < rows; ++row) {
-        out += "\x1b[";
-        AppendNumber(out, row + 1);
-        out += 'H';
+        Put(out, "\x1b[");
+        Put(out, Decimal(row + 1).View());
+        Put(out, "H");
         for (int column = 0; column < columns; ++column) {
             const int inColumn = column - fit.Left, inRow = row - fit.Top;
             BrailleCell cell{0, 0};
             if (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows)
                 cell = BrailleCellAt(pixels, width, height, fit, inColumn, inRow);
             if (cell.Dots == 0) {
-                out += ' ';
+                Put(out, " ");
                 continue;
             }
             if (cell.Colour != current) {
                 current = cell.Colour;
-                out.append(colour, TerminalColourSequence(current, 0, colour));
+                Put(out, TerminalColourSequence(current, 0).View());
             }
             // U+2800 + Dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
-            out += static_cast<char>(0xE2);
-            out += static_cast<char>(0xA0 | (cell.Dots >> 6));
-            out += static_cast<char>(0x80 | (cell.Dots & 0x3F));
+            const char glyph[3] = {static_cast<char>(0xE2), static_cast<char>(0xA0 | (cell.Dots >> 6)),
+                                   static_cast<char>(0x80 | (cell.Dots & 0x3F))};
+            Put(out, std::string_view(glyph, sizeof glyph));
         }
     }
-    TerminalSendBytes(out);
+    TerminalSendBytes(out.View());
+    TerminalFlush();
 }
 
 }  // namespace

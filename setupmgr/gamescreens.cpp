@@ -10,6 +10,7 @@
 #include "console.h"
 #include "directory.h"
 #include "files.h"
+#include "text.h"
 #include "texttools.h"
 #include "widgets.h"
 
@@ -83,14 +84,14 @@ void ShowGameSummary(const SetupRecord& setup) {
     WriteText("M. Monster Mode       : ");
     WriteLine(TextByValue(MonsterSummaries, setup.Monsters, 0));
     WriteText("L. Starting Level     : E");
-    WriteText(IntToText(setup.Episode).View());
+    WriteText(platform::Decimal(setup.Episode).View());
     WriteText("L");
-    WriteLine(IntToText(setup.StartLevel).View());
+    WriteLine(platform::Decimal(setup.StartLevel).View());
     WriteText("S. Starting Savegame #: ");
     if (setup.SaveSlot == 0) {
         WriteLine("None");
     } else {
-        WriteLine(IntToText(setup.SaveSlot).View());
+        WriteLine(platform::Decimal(setup.SaveSlot).View());
     }
     WriteText("C. DOOM Config File   : ");
     WriteLine(setup.GameConfig.View());

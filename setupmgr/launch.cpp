@@ -10,25 +10,19 @@
 #include "console.h"
 #include "keyboard.h"
 #include "programrun.h"
-#include "texttools.h"
+#include "text.h"
 #include "widgets.h"
 
 namespace setupmgr {
-
-namespace {
-
-void AppendNumber(LineText& line, std::int8_t value) { line.Append(IntToText(value).View()); }
-
-}  // namespace
 
 LineText BuildGameArgs(const SetupRecord& setup) {
     // Every append is bounded by the text's capacity of 255: what does not fit is
     // cut, and items behind a full text add nothing.
     LineText line{};
     line.Append(" -com");  // the port number follows the switch directly: -com2
-    AppendNumber(line, setup.ComPort);
+    platform::AppendDecimal(line, setup.ComPort);
     line.Append(" -skill ");
-    AppendNumber(line, setup.Skill);
+    platform::AppendDecimal(line, setup.Skill);
     line.Append(" -config ");
     line.Append(setup.GameConfig.View());
 
@@ -50,18 +44,18 @@ LineText BuildGameArgs(const SetupRecord& setup) {
     // the developer switch and the warp to episode and level.
     if (setup.StartLevel == 1) {
         line.Append(" -episode ");
-        AppendNumber(line, setup.Episode);
+        platform::AppendDecimal(line, setup.Episode);
     } else {
         line.Append(" -devparm -wart ");
-        AppendNumber(line, setup.Episode);
+        platform::AppendDecimal(line, setup.Episode);
         line.Append(" ");
-        AppendNumber(line, setup.StartLevel);
+        platform::AppendDecimal(line, setup.StartLevel);
     }
 
     // The user sees saved games as 1..6; the game numbers them 0..5.
     if (setup.SaveSlot != 0) {
         line.Append(" -loadgame ");
-        line.Append(IntToText(static_cast<std::int16_t>(setup.SaveSlot - 1)).View());
+        platform::AppendDecimal(line, setup.SaveSlot - 1);
     }
 
     line.Append(" ");  // always, so an empty ExtraArgs leaves a blank at the end

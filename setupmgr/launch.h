@@ -10,6 +10,9 @@
 
 namespace setupmgr {
 
+using platform::CountedText;
+using platform::LineText;
+
 // The driver's command tail for the setup, every item led by one blank, bounded
 // to 255 characters. No output, no side effects.
 LineText BuildGameArgs(const SetupRecord& setup);

@@ -9,6 +9,9 @@
 
 namespace setupmgr {
 
+using platform::CountedText;
+using platform::LineText;
+
 enum ConnectionType : std::int8_t {
     NullModem = 0,
     AnswerCall = 1,

@@ -1,4 +1,4 @@
-// Small text tools of the setup manager: upper case and decimal numbers.
+// Small text tools of the setup manager: upper case.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,10 @@
 
 namespace setupmgr {
 
+using platform::CountedText;
+using platform::LineText;
+
 // A copy with a..z turned into A..Z.
 LineText UpperText(std::string_view text);
-// Decimal digits, a minus sign for negatives; no padding.
-CountedText<6> IntToText(std::int16_t value);
 
 }  // namespace setupmgr

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "keyboard.h"
+#include "text.h"
 
 namespace setupmgr {
 
@@ -14,7 +15,7 @@ constexpr char RuleChar = static_cast<char>(196);  // the horizontal line of cod
 
 // a..z to A..Z; every other code, those above 127 included, stays.
 std::uint8_t UpperKey(std::uint8_t code) {
-    return (code >= 'a' && code <= 'z') ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+    return static_cast<std::uint8_t>(platform::FoldCase(static_cast<char>(code)));
 }
 
 // The choice character at a 1-based position; a blank outside the text, so a

@@ -9,6 +9,9 @@
 
 namespace wadpicker {
 
+using platform::CountedText;
+using platform::LineText;
+
 constexpr int WadTableSize = 999;  // the most the 3-digit entry can choose
 constexpr int WadsPerPage = 15;
 // The page's rows: the title and the credit line where they always are; between

@@ -193,7 +193,7 @@ TEST(SplitPathTest, FolderNameAndExtension) {
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
-        LineText folder, name, extension;
+        platform::LineText folder, name, extension;
         folder.Assign("junk");
         name.Assign("junk");
         extension.Assign("junk");

@@ -244,14 +244,6 @@ TEST_F(QuomelTest, PauseMessageReadsOneCodeAndFlushKeysTheRest) {
     platform::FlushKeys();  // nothing waiting: returns at once
 }
 
-TEST(IntToTextTest, PlainDecimal) {
-    const struct {
-        std::int16_t Value;
-        const char* Text;
-    } cases[] = {{0, "0"}, {12, "12"}, {-5, "-5"}, {100, "100"}, {32767, "32767"}, {-32768, "-32768"}};
-    for (const auto& c : cases) EXPECT_EQ(IntToText(c.Value).View(), c.Text) << c.Value;
-}
-
 TEST(UpperTextTest, OnlyLettersChange) {
     const struct {
         std::string In;
