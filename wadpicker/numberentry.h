@@ -6,9 +6,6 @@
 
 namespace wadpicker {
 
-using platform::CountedText;
-using platform::LineText;
-
 // Moves the cursor to (column, row) and takes key codes until Enter, or until the
 // digit just typed is the largest digit count. Codes 48..57 are digits: each is
 // echoed at the cursor in the current colours and counts; every other code is
