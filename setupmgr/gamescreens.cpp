@@ -1,4 +1,4 @@
-// The game settings: the game menu's summary block and the screens behind its
+// The game settings: the values behind the game menu's rows and the screens behind its
 // letters. Every screen writes its text from the top of a cleared screen and lets
 // PickChoice paint its highlight over the letters and digits already written.
 #include "gamescreens.h"
@@ -28,41 +28,27 @@ constexpr std::array<std::string_view, 5> SkillSummaries = {
 constexpr std::array<std::string_view, 2> GameTypeSummaries = {"Cooperative", "Deathmatch"};
 constexpr std::array<std::string_view, 3> MonsterSummaries = {"No Monsters", "Normal", "Re-Spawning!"};
 
-// Pick-screen lines. The skill lines have their own wording and capitals, unlike
+// Pick-screen rows. The skill rows have their own wording and capitals, unlike
 // the summary's.
-constexpr std::array<std::string_view, 5> SkillLines = {
-    "A. Im Too Young to Die", "B. Hey, Not Too Rough", "C. Hurt Me Plenty", "D. Ultra Violence", "E. NIGHTMARE!",
-};
+constexpr std::array<ItemRow, 5> SkillRows = {{
+    {'A', "Im Too Young to Die"}, {'B', "Hey, Not Too Rough"}, {'C', "Hurt Me Plenty"}, {'D', "Ultra Violence"},
+    {'E', "NIGHTMARE!"},
+}};
 // The monster keys are not in value order: A is NormalMonsters (1), B NoMonsters (0).
-constexpr std::array<std::string_view, 3> MonsterLines = {"A. Normal", "B. No Monsters", "C. Re-Spawning!"};
-constexpr std::array<std::int8_t, 3> MonsterByKey = {NormalMonsters, NoMonsters, RespawningMonsters};
+constexpr std::array<ItemRow, 3> MonsterRows = {{{'A', "Normal"}, {'B', "No Monsters"}, {'C', "Re-Spawning!"}}};
+constexpr std::array<std::int8_t, 3> MonsterByRow = {NormalMonsters, NoMonsters, RespawningMonsters};
 // Eight blanks after "Inferno" line its note up with the one of episode 2.
-constexpr std::array<std::string_view, 3> EpisodeLines = {
-    "1. Knee Deep in the Dead",
-    "2. Shores of Hell <registered version>",
-    "3. Inferno        <registered version>",
-};
+constexpr std::array<ItemRow, 3> EpisodeRows = {{
+    {'1', "Knee Deep in the Dead"},
+    {'2', "Shores of Hell <registered version>"},
+    {'3', "Inferno        <registered version>"},
+}};
 
 template <std::size_t N>
 std::string_view TextByValue(const std::array<std::string_view, N>& table, int value, int firstValue) {
     int index = value - firstValue;
     if (index < 0 || index >= static_cast<int>(N)) return {};
     return table[static_cast<std::size_t>(index)];
-}
-
-// The shared pick-screen layout: title and rule on rows 1 and 2, the choice lines
-// from row 3, an empty line, the prompt; then a vertical PickChoice from row 1
-// whose choice text has a blank for each of the title's two rows. Returns the key
-// of the choice (upper case).
-template <std::size_t N>
-char PickFromScreen(std::string_view title, const std::array<std::string_view, N>& lines,
-                    std::string_view prompt, std::string_view choices) {
-    platform::ClearScreen();
-    ShowTitle(title);
-    for (std::string_view line : lines) WriteLine(line);
-    WriteLineEnd();
-    WriteText(prompt);
-    return PickChoice(choices, 1, 1, 0, true).Key;
 }
 
 // A horizontal PickChoice over the digits that the prompt just written lists with
@@ -76,33 +62,26 @@ char PickOverPromptDigits(std::string_view prompt, std::string_view choices) {
 
 }  // namespace
 
-void ShowGameSummary(const SetupRecord& setup) {
-    WriteText("D. Difficulty Level   : ");
-    WriteLine(TextByValue(SkillSummaries, setup.Skill, 1));
-    WriteText("G. Game Type          : ");
-    WriteLine(TextByValue(GameTypeSummaries, setup.GameType, 0));
-    WriteText("M. Monster Mode       : ");
-    WriteLine(TextByValue(MonsterSummaries, setup.Monsters, 0));
-    WriteText("L. Starting Level     : E");
-    WriteText(platform::Decimal(setup.Episode).View());
-    WriteText("L");
-    WriteLine(platform::Decimal(setup.StartLevel).View());
-    WriteText("S. Starting Savegame #: ");
-    if (setup.SaveSlot == 0) {
-        WriteLine("None");
-    } else {
-        WriteLine(platform::Decimal(setup.SaveSlot).View());
+void WriteGameValue(char key, const SetupRecord& setup) {
+    switch (key) {
+        case 'D': WriteText(TextByValue(SkillSummaries, setup.Skill, 1)); break;
+        case 'G': WriteText(TextByValue(GameTypeSummaries, setup.GameType, 0)); break;
+        case 'M': WriteText(TextByValue(MonsterSummaries, setup.Monsters, 0)); break;
+        case 'L':
+            WriteText("E");
+            WriteText(platform::Decimal(setup.Episode).View());
+            WriteText("L");
+            WriteText(platform::Decimal(setup.StartLevel).View());
+            break;
+        case 'S': WriteText(setup.SaveSlot == 0 ? std::string_view("None") : platform::Decimal(setup.SaveSlot).View()); break;
+        case 'C': WriteText(setup.GameConfig.View()); break;
+        default: break;
     }
-    WriteText("C. DOOM Config File   : ");
-    WriteLine(setup.GameConfig.View());
-    WriteLineEnd();
-    WriteLine("Q. Quit to Main Menu");
-    WriteLineEnd();
 }
 
 void PickSkill(SetupRecord& setup) {
-    char key = PickFromScreen("Difficulty Levels", SkillLines, "Please choose a difficulty level: ", "  ABCDE");
-    setup.Skill = static_cast<std::int8_t>(key - 'A' + 1);
+    const std::size_t row = PickFromScreen("Difficulty Levels", SkillRows, "Please choose a difficulty level: ");
+    setup.Skill = static_cast<std::int8_t>(row + 1);
 }
 
 void ToggleGameType(SetupRecord& setup) {
@@ -111,14 +90,13 @@ void ToggleGameType(SetupRecord& setup) {
 }
 
 void PickMonsters(SetupRecord& setup) {
-    char key = PickFromScreen("Monster Modes", MonsterLines, "Please choose a monster mode: ", "  ABC");
-    setup.Monsters = MonsterByKey[static_cast<std::size_t>(key - 'A')];
+    setup.Monsters = MonsterByRow[PickFromScreen("Monster Modes", MonsterRows, "Please choose a monster mode: ")];
 }
 
 void PickEpisodeLevel(SetupRecord& setup) {
-    char episode = PickFromScreen("DOOM Episodes", EpisodeLines, "Please Choose an Episode: ", "  123");
+    const std::size_t episode = PickFromScreen("DOOM Episodes", EpisodeRows, "Please Choose an Episode: ");
     // The episode is stored before the level is asked for.
-    setup.Episode = static_cast<std::int8_t>(episode - '0');
+    setup.Episode = static_cast<std::int8_t>(episode + 1);
     WriteLineEnd();
     WriteLineEnd();
     // The prompt is 49 characters from column 1; its digits stand in columns 30..46.

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "connections.h"
 #include "console.h"
 #include "keyboard.h"
 #include "programrun.h"
@@ -26,12 +27,10 @@ LineText BuildGameArgs(const SetupRecord& setup) {
     line.Append(" -config ");
     line.Append(setup.GameConfig.View());
 
-    if (setup.Connection == AnswerCall) {
-        line.Append(" -answer");
-    } else if (setup.Connection == DialOut) {
-        line.Append(" -dial ");
-        line.Append(setup.DialNumber.View());
-    }  // a null-modem cable, a line already connected or an unknown value: no switch
+    // A null-modem cable, a line already connected or an unknown value: no switch.
+    const ConnectionKind& connection = ConnectionForRun(setup.Connection);
+    line.Append(connection.DosSwitch);
+    if (connection.TakesNumber) line.Append(setup.DialNumber.View());
 
     if (setup.GameType == Deathmatch) line.Append(" -deathmatch");
 
@@ -64,16 +63,10 @@ LineText BuildGameArgs(const SetupRecord& setup) {
 }
 
 platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_view port, std::string_view peer) {
-    platform::DosSerialLine line{setup.ComPort, platform::DosSerialMode::Cable, port.empty() ? DefaultLinkPort : port,
-                                 peer};
-    if (setup.Connection == AnswerCall) {
-        line.Mode = platform::DosSerialMode::AnswerModem;
-        line.Peer = {};
-    } else if (setup.Connection == DialOut) {
-        line.Mode = platform::DosSerialMode::DialModem;
-        line.Peer = {};
-    }
-    return line;
+    const platform::DosSerialMode mode = ConnectionForRun(setup.Connection).SerialMode;
+    // Only a cable connects to a peer; a modem answers or dials.
+    return platform::DosSerialLine{setup.ComPort, mode, port.empty() ? DefaultLinkPort : port,
+                                   mode == platform::DosSerialMode::Cable ? peer : std::string_view()};
 }
 
 void RunSerialGame(const SetupRecord& setup) {

@@ -21,12 +21,31 @@ constexpr std::string_view ModemTitle = "Quomelink v1.06b (C) 2026 - Modem Confi
 static_assert(GameTitle.substr(0, MainTitle.size()) == MainTitle);
 static_assert(ModemTitle.substr(0, MainTitle.size()) == MainTitle);
 
-// Four blanks for the rows of the title, the rule, the name and the empty row.
-constexpr std::string_view MainChoices = "    12 DLS R Q";
-constexpr std::string_view GameChoices = "    DGMLSC Q";
-constexpr std::string_view ModemChoices = "    CSET Q";
+// The main menu's rows from row 5.
+constexpr ItemRow MainMenuRows[] = {
+    {'1', "Game Config Menu"},
+    {'2', "Modem Config Menu"},
+    EmptyRow,
+    {'D', "Change Configuration Description"},
+    {'L', "Load a Setup"},
+    {'S', "Save Current Setup"},
+    EmptyRow,
+    {'R', "Run Serial DOOM NOW!!!"},
+    EmptyRow,
+    {'Q', "Quit QUOMEL"},
+    EmptyRow,
+};
+// The title, the rule, the name and the empty row stand above every menu's rows.
+constexpr int RowsAboveItems = 4;
 
-enum class MenuBlock { MainItems, GameSummary, ModemSummary };
+std::span<const ItemRow> RowsOf(MenuBlock block) {
+    switch (block) {
+        case MenuBlock::GameSummary: return GameMenuRows;
+        case MenuBlock::ModemSummary: return ModemMenuRows;
+        case MenuBlock::MainItems: break;
+    }
+    return MainMenuRows;
+}
 
 // Draws a menu from a cleared screen and leaves the cursor behind "Choose: ".
 void DrawMenu(std::string_view title, MenuBlock block, const SetupRecord& setup) {
@@ -36,50 +55,38 @@ void DrawMenu(std::string_view title, MenuBlock block, const SetupRecord& setup)
     platform::WriteText(setup.Description.View());
     platform::WriteLineEnd();
     platform::WriteLineEnd();
-    switch (block) {
-        case MenuBlock::MainItems: ShowMainItems(); break;
-        case MenuBlock::GameSummary: ShowGameSummary(setup); break;
-        case MenuBlock::ModemSummary: ShowModemSummary(setup); break;
-    }
+    ShowMenuRows(block, setup);
     platform::WriteText("Choose: ");
 }
 
 // One round of a menu: draw it, pick with the remembered highlight, keep where
 // the highlight stood. Returns the chosen item letter.
-char ChooseItem(std::string_view title, MenuBlock block, std::string_view choices, const SetupRecord& setup,
-                int& position) {
+char ChooseItem(std::string_view title, MenuBlock block, const SetupRecord& setup, int& position) {
     DrawMenu(title, block, setup);
-    const PickedChoice picked = PickChoice(choices, 1, 1, position, true);
+    const PickedChoice picked = PickChoice(ChoicesOfRows(RowsOf(block), RowsAboveItems).View(), 1, 1, position, true);
     position = picked.Position;
     return picked.Key;
 }
 
 }  // namespace
 
-void ShowMainItems() {
-    // One row each from row 5; the empty rows are the blanks of the choice text.
-    constexpr std::string_view Rows[] = {
-        "1. Game Config Menu",
-        "2. Modem Config Menu",
-        "",
-        "D. Change Configuration Description",
-        "L. Load a Setup",
-        "S. Save Current Setup",
-        "",
-        "R. Run Serial DOOM NOW!!!",
-        "",
-        "Q. Quit QUOMEL",
-        "",
-    };
-    for (std::string_view row : Rows) WriteLine(row);
+void ShowMenuRows(MenuBlock block, const SetupRecord& setup) {
+    for (const ItemRow& row : RowsOf(block)) {
+        WriteItemStart(row);
+        if (block == MenuBlock::GameSummary) WriteGameValue(row.Key, setup);
+        if (block == MenuBlock::ModemSummary) WriteModemValue(row.Key, setup);
+        platform::WriteLineEnd();
+    }
 }
+
+void ShowMainItems() { ShowMenuRows(MenuBlock::MainItems, SetupRecord{}); }
 
 void MainMenu() {
     // The highlight is remembered for the whole run; 0 starts on the first item.
     int position = 0;
     for (;;) {
         SetupRecord& setup = Setup.ActiveSetup;
-        switch (ChooseItem(MainTitle, MenuBlock::MainItems, MainChoices, setup, position)) {
+        switch (ChooseItem(MainTitle, MenuBlock::MainItems, setup, position)) {
             case '1': GameMenu(setup); break;
             case '2': ModemMenu(setup); break;
             case 'D': EditDescription(setup); break;
@@ -95,7 +102,7 @@ void MainMenu() {
 void GameMenu(SetupRecord& setup) {
     int position = 0;  // every visit opens on D
     for (;;) {
-        switch (ChooseItem(GameTitle, MenuBlock::GameSummary, GameChoices, setup, position)) {
+        switch (ChooseItem(GameTitle, MenuBlock::GameSummary, setup, position)) {
             case 'D': PickSkill(setup); break;
             case 'G': ToggleGameType(setup); break;  // no screen of its own: the menu shows the new value
             case 'M': PickMonsters(setup); break;
@@ -111,7 +118,7 @@ void GameMenu(SetupRecord& setup) {
 void ModemMenu(SetupRecord& setup) {
     int position = 0;  // every visit opens on C
     for (;;) {
-        switch (ChooseItem(ModemTitle, MenuBlock::ModemSummary, ModemChoices, setup, position)) {
+        switch (ChooseItem(ModemTitle, MenuBlock::ModemSummary, setup, position)) {
             case 'C': PickComPort(setup); break;
             case 'S': EditSerialDriver(setup); break;
             case 'E': EditExtraArgs(setup); break;

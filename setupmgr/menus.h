@@ -2,6 +2,7 @@
 // their remembered highlights, and the farewell screen.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "setuprecord.h"
@@ -23,6 +24,11 @@ void MainMenu();
 // Run their menu on the setup until Q; each opens on its first item.
 void GameMenu(SetupRecord& setup);
 void ModemMenu(SetupRecord& setup);
+// The block of rows below a menu's title and name, from row 5.
+enum class MenuBlock : std::uint8_t { MainItems, GameSummary, ModemSummary };
+// Each row's "K. " and text, in the game and modem menus followed by the row's
+// setting; a line end behind each.
+void ShowMenuRows(MenuBlock block, const SetupRecord& setup);
 // The main menu's item lines, rows 5 to 15.
 void ShowMainItems();
 // The closing screen: thanks, the credit line, an empty line.

@@ -1,4 +1,4 @@
-// The link settings: the modem menu's summary block, the screens behind its
+// The link settings: the values behind the modem menu's rows, the screens behind its
 // letters, and the main menu's description editor. The three editors share one
 // shape: show the value, ask "(y/N)", and on Yes read a line at ": ".
 #include "modemscreens.h"
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "connections.h"
 #include "console.h"
 #include "directory.h"
 #include "widgets.h"
@@ -18,13 +19,12 @@ namespace {
 using platform::WriteLineEnd;
 using platform::WriteText;
 
-// Summary texts of the connection types; DialOut's is followed by the number.
-constexpr std::array<std::string_view, 4> ConnectionSummaries = {
-    "Null Modem", "Answer Call", "Call ", "Pre-Existing Connect",
-};
-constexpr std::array<std::string_view, 4> ConnectionLines = {
-    "A. Null Modem", "B. Answer Call", "C. Dial a Number", "D. Already Connected",
-};
+// The pick screen's rows, in the table's order.
+constexpr std::array<ItemRow, Connections.size()> ConnectionPickRows = [] {
+    std::array<ItemRow, Connections.size()> rows{};
+    for (std::size_t i = 0; i < Connections.size(); ++i) rows[i] = Connections[i].Pick;
+    return rows;
+}();
 
 // Writes text between two double-quote characters ("" when it is empty).
 void WriteQuoted(std::string_view text) {
@@ -53,24 +53,20 @@ bool AskForEntry(std::string_view current, std::string_view question, std::strin
 
 }  // namespace
 
-void ShowModemSummary(const SetupRecord& setup) {
-    WriteText("C. Communications Port: ");
-    platform::WriteNumber(setup.ComPort);
-    WriteLineEnd();
-    WriteText("S. DOOM Serial Driver : ");
-    WriteLine(setup.SerialDriver.View());
-    WriteText("E. Extra Parameters   : ");
-    WriteLine(setup.ExtraArgs.Empty() ? std::string_view("<none>") : setup.ExtraArgs.View());
-    WriteText("T. Connection Type    : ");
-    // A value outside the table shows the label with nothing after it.
-    if (setup.Connection >= NullModem && setup.Connection <= AlreadyConnected) {
-        WriteText(ConnectionSummaries[static_cast<std::size_t>(setup.Connection)]);
-        if (setup.Connection == DialOut) WriteText(setup.DialNumber.View());
+void WriteModemValue(char key, const SetupRecord& setup) {
+    switch (key) {
+        case 'C': platform::WriteNumber(setup.ComPort); break;
+        case 'S': WriteText(setup.SerialDriver.View()); break;
+        case 'E': WriteText(setup.ExtraArgs.Empty() ? std::string_view("<none>") : setup.ExtraArgs.View()); break;
+        case 'T':
+            // A value outside the table shows the label with nothing after it.
+            if (const ConnectionKind* kind = FindConnection(setup.Connection)) {
+                WriteText(kind->Summary);
+                if (kind->TakesNumber) WriteText(setup.DialNumber.View());
+            }
+            break;
+        default: break;
     }
-    WriteLineEnd();
-    WriteLineEnd();
-    WriteLine("Q. Quit to Main Menu");
-    WriteLineEnd();
 }
 
 void PickComPort(SetupRecord& setup) {
@@ -108,17 +104,14 @@ void EditSerialDriver(SetupRecord& setup) {
 }
 
 void PickConnection(SetupRecord& setup) {
-    platform::ClearScreen();
-    ShowTitle("Serial Connection Types");
-    for (std::string_view line : ConnectionLines) WriteLine(line);
-    WriteLineEnd();
-    WriteText("Please choose a connection type: ");
-    char key = PickChoice("  ABCD", 1, 1, 0, true).Key;
+    const std::size_t row =
+        PickFromScreen("Serial Connection Types", ConnectionPickRows, "Please choose a connection type: ");
+    const ConnectionKind& kind = Connections[row];
     // The connection is stored before the number is asked for.
-    setup.Connection = static_cast<std::int8_t>(key - 'A');
-    if (setup.Connection != DialOut) return;
-    // The number is asked every time C is chosen; the first 20 characters of the
-    // line go into the field, an empty line gives an empty number.
+    setup.Connection = kind.Value;
+    if (!kind.TakesNumber) return;
+    // The number is asked every time the type is chosen; the first 20 characters of
+    // the line go into the field, an empty line gives an empty number.
     WriteLineEnd();
     WriteText("Enter Number to Dial (Required): ");
     LineText entry{};

@@ -12,6 +12,7 @@ namespace setupmgr {
 using platform::CountedText;
 using platform::LineText;
 
+// What each type means to the screens and the runs is its row in connections.h.
 enum ConnectionType : std::int8_t {
     NullModem = 0,
     AnswerCall = 1,

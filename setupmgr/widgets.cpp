@@ -180,4 +180,41 @@ bool AskYesNo() {
     return answer.Key == 'Y';
 }
 
+void WriteItemStart(const ItemRow& row) {
+    if (row.Key == ' ') return;
+    platform::WriteChar(row.Key);
+    platform::WriteText(". ");
+    platform::WriteText(row.Text);
+}
+
+platform::CountedText<32> ChoicesOfRows(std::span<const ItemRow> rows, int leadingRows) {
+    platform::CountedText<32> choices{};
+    for (int i = 0; i < leadingRows; ++i) choices.AppendChar(' ');
+    for (const ItemRow& row : rows) choices.AppendChar(row.Key);
+    // Empty rows below the last item are no cells of the text: the highlight wraps
+    // from the last item to the first.
+    while (!choices.Empty() && choices[choices.Size() - 1] == ' ') choices.Length--;
+    return choices;
+}
+
+std::size_t RowOfKey(std::span<const ItemRow> rows, char key) {
+    std::size_t index = 0;
+    while (index < rows.size() && rows[index].Key != key) ++index;
+    return index;
+}
+
+std::size_t PickFromScreen(std::string_view title, std::span<const ItemRow> rows, std::string_view prompt) {
+    platform::ClearScreen();
+    ShowTitle(title);
+    for (const ItemRow& row : rows) {
+        WriteItemStart(row);
+        platform::WriteLineEnd();
+    }
+    platform::WriteLineEnd();
+    platform::WriteText(prompt);
+    // Two blanks for the title and its rule.
+    constexpr int TitleRows = 2;
+    return RowOfKey(rows, PickChoice(ChoicesOfRows(rows, TitleRows).View(), 1, 1, 0, true).Key);
+}
+
 }  // namespace setupmgr

@@ -2,7 +2,11 @@
 // the row marker picker, the y/N question and the pause.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "countedtext.h"
 
 namespace setupmgr {
 
@@ -45,5 +49,27 @@ struct PickedRow {
 PickedRow PickRow(int firstRow, int count, std::string_view abortKeys);
 // "(y/N) " and a horizontal PickChoice over "Y N"; true only for Y.
 bool AskYesNo();
+
+// One row of a screen's item block: the key that picks it and the text behind
+// "K. "; a row with the key ' ' is an empty line and no choice. A menu or pick
+// screen writes its rows from such a table and its choice text is made from the
+// same table, so a row and its key can never part.
+struct ItemRow {
+    char Key;
+    std::string_view Text;
+};
+constexpr ItemRow EmptyRow = {' ', {}};
+// Writes the row's "K. " and text (nothing for an empty row), without a line end.
+void WriteItemStart(const ItemRow& row);
+// The vertical choice text of a block of rows from screen row leadingRows + 1: one
+// blank for each row above it, then each row's key up to the last item.
+platform::CountedText<32> ChoicesOfRows(std::span<const ItemRow> rows, int leadingRows);
+// The index of the row whose key is key (a picked choice: keys are unique in a
+// block); rows.size() when none has it.
+std::size_t RowOfKey(std::span<const ItemRow> rows, char key);
+// The shared pick-screen layout: title and rule on rows 1 and 2, the rows from row
+// 3, an empty line, the prompt; then a vertical PickChoice over the rows' keys.
+// Returns the index of the row picked (0-based).
+std::size_t PickFromScreen(std::string_view title, std::span<const ItemRow> rows, std::string_view prompt);
 
 }  // namespace setupmgr

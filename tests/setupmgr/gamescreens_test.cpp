@@ -12,6 +12,7 @@
 #include "files.h"
 #include "gamescreens.h"
 #include "keyboard.h"
+#include "menus.h"
 #include "quomel_fixture.h"
 #include "store.h"
 
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(GameScreens, SummaryOfTheDefaultSetup) {
-    ShowGameSummary(Subject);
+    ShowMenuRows(MenuBlock::GameSummary, Subject);
     const std::vector<std::string> expected = {
         "D. Difficulty Level   : Hurt me Plenty",
         "G. Game Type          : Cooperative",
@@ -81,7 +82,7 @@ TEST_F(GameScreens, SummaryTextsForEveryValueAndValuesOutsideTheTables) {
         Subject.StartLevel = c.StartLevel;
         Subject.SaveSlot = c.SaveSlot;
         Subject.GameConfig.Assign("MY.CFG");
-        ShowGameSummary(Subject);
+        ShowMenuRows(MenuBlock::GameSummary, Subject);
         SCOPED_TRACE(c.LevelLine);
         EXPECT_EQ(RowText(1), TrimRight(std::string("D. Difficulty Level   : ") + c.SkillLine));
         EXPECT_EQ(RowText(2), TrimRight(std::string("G. Game Type          : ") + c.GameTypeLine));

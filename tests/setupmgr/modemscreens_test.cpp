@@ -10,6 +10,7 @@
 #include "console.h"
 #include "files.h"
 #include "keyboard.h"
+#include "menus.h"
 #include "modemscreens.h"
 #include "quomel_fixture.h"
 #include "store.h"
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(ModemScreens, SummaryOfTheDefaultSetup) {
-    ShowModemSummary(Subject);
+    ShowMenuRows(MenuBlock::ModemSummary, Subject);
     const std::vector<std::string> expected = {
         "C. Communications Port: 2",
         "S. DOOM Serial Driver : SERSETUP.EXE",
@@ -72,7 +73,7 @@ TEST_F(ModemScreens, SummaryConnectionTexts) {
         Subject.DialNumber.Assign(c.Number);
         Subject.ComPort = 7;
         Subject.ExtraArgs.Assign("-nodes 2");
-        ShowModemSummary(Subject);
+        ShowMenuRows(MenuBlock::ModemSummary, Subject);
         EXPECT_EQ(RowText(1), "C. Communications Port: 7");
         EXPECT_EQ(RowText(3), "E. Extra Parameters   : -nodes 2");
         EXPECT_EQ(RowText(4), c.Line);
@@ -252,7 +253,7 @@ TEST_F(ModemScreens, ExtraParametersCutAndConfirmed) {
     EditExtraArgs(Subject);
     EXPECT_EQ(RowText(2), "\"\"");
     platform::ClearScreen();
-    ShowModemSummary(Subject);
+    ShowMenuRows(MenuBlock::ModemSummary, Subject);
     EXPECT_EQ(RowText(3), "E. Extra Parameters   : <none>");
 }
 

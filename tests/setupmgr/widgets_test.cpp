@@ -1,6 +1,8 @@
 // The console prompts and pickers on the in-memory screen with scripted keys.
 #include <sys/stat.h>
 
+#include "gamescreens.h"
+#include "modemscreens.h"
 #include "quomel_fixture.h"
 #include "texttools.h"
 #include "widgets.h"
@@ -242,6 +244,20 @@ TEST_F(QuomelTest, PauseMessageReadsOneCodeAndFlushKeysTheRest) {
     EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
     EXPECT_FALSE(platform::KeyPressed());
     platform::FlushKeys();  // nothing waiting: returns at once
+}
+
+// The choice texts made from item tables: one blank for each row above the block
+// and for each empty row, nothing for the empty rows below the last item (the
+// highlight would stop on such a blank instead of wrapping).
+TEST(ChoicesOfRowsTest, MenusAndPickScreens) {
+    EXPECT_EQ(ChoicesOfRows(GameMenuRows, 4).View(), "    DGMLSC Q");
+    EXPECT_EQ(ChoicesOfRows(ModemMenuRows, 4).View(), "    CSET Q");
+    constexpr ItemRow PickRows[] = {{'A', "One"}, {'B', "Two"}};
+    EXPECT_EQ(ChoicesOfRows(PickRows, 2).View(), "  AB");
+    constexpr ItemRow OnlyEmpty[] = {EmptyRow, EmptyRow};
+    EXPECT_EQ(ChoicesOfRows(OnlyEmpty, 1).View(), "");
+    EXPECT_EQ(RowOfKey(PickRows, 'B'), 1u);
+    EXPECT_EQ(RowOfKey(PickRows, 'C'), 2u);
 }
 
 TEST(UpperTextTest, OnlyLettersChange) {
