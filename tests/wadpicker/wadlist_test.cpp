@@ -249,7 +249,8 @@ TEST_F(WadList, NamesThatCouldChangeTheBatchFileArePassedOver) {
     const std::string listed[] = {"good", "ok_1-2.3+", "CAPS", std::string(240, 'x'), "X~1", "X#1",
                                   "{v2}'s`$@"};
     const std::string passed[] = {"two words", "semi;colon", "-warp", "@args", "pct%PATH%", "amp&",
-                                  "back\\slash", "caf\xc3\xa9", std::string(241, 'y'), "star*", "what?"};
+                                  "back\\slash", "caf\xc3\xa9", std::string(241, 'y'), "star*", "what?",
+                                  "CON", "nul", "Com3", "lpt1.x"};
     for (const std::string& name : listed) MakeFile(name + ".wad");
     for (const std::string& name : passed) MakeFile(name + ".wad");
     EXPECT_EQ(RunListing("0\r"), platform::NoExitStatus);
@@ -301,6 +302,24 @@ TEST(ListableWad, NameRules) {
         {"a\rb", ".wad", false},
         {"a\x81", ".wad", false},
         {"ab", "", false},
+        // DOS device names, in any case and with anything behind a ".", are devices to DOS
+        {"CON", ".wad", false},
+        {"con", ".WAD", false},
+        {"Nul", ".wad", false},
+        {"aux", ".wad", false},
+        {"PRN", ".wad", false},
+        {"COM1", ".wad", false},
+        {"com9", ".wad", false},
+        {"LPT1", ".wad", false},
+        {"lpt9", ".wad", false},
+        {"con.old", ".wad", false},
+        {"COM0", ".wad", true},  // no such device
+        {"LPT10", ".wad", true},
+        {"COM", ".wad", true},
+        {"CONS", ".wad", true},
+        {"XCON", ".wad", true},
+        {"NUL_", ".wad", true},
+        {"prn2", ".wad", true},
     };
     for (const auto& c : cases) EXPECT_EQ(ListableWad(c.NamePart, c.Extension), c.Listed) << c.NamePart;
 }
