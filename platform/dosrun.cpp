@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "internal.h"
+#include "programrun.h"
 
 namespace platform {
 namespace {
@@ -426,31 +427,14 @@ bool IsDosProgram(const char* path, std::string_view name) {
 }
 
 bool FindDosEmulator(char* path, std::size_t capacity) {
-    auto executable = [](const char* candidate) {
-        struct stat info;
-        return ::stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate, X_OK) == 0;
-    };
     std::string_view given = EnvironmentText("HANGAR_DOSBOX");
     if (!given.empty()) {
         if (given.size() + 1 > capacity) return false;
         std::memcpy(path, given.data(), given.size());
         path[given.size()] = '\0';
-        return executable(path);
+        return IsExecutableFile(path);
     }
-    // The one PATH search of the project, for the emulator only. Only absolute
-    // entries count: an empty one, "." or any relative one names the current
-    // directory (or one below it), and the game's directory never supplies it.
-    std::string_view search = EnvironmentText("PATH");
-    while (!search.empty()) {
-        std::size_t colon = search.find(':');
-        std::string_view dir = search.substr(0, colon);
-        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
-        if (dir.empty() || dir[0] != '/' || dir.size() + 8 > capacity) continue;
-        std::memcpy(path, dir.data(), dir.size());
-        std::memcpy(path + dir.size(), "/dosbox", 8);
-        if (executable(path)) return true;
-    }
-    return false;
+    return FindOnPath("dosbox", path, capacity);
 }
 
 void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {

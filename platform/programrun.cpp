@@ -178,6 +178,28 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     return RunChild(path, argv, -1, nullptr);
 }
 
+bool IsExecutableFile(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && ::access(path, X_OK) == 0;
+}
+
+bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return false;
+    std::string_view search = EnvironmentText("PATH");
+    while (!search.empty()) {
+        std::size_t colon = search.find(':');
+        std::string_view dir = search.substr(0, colon);
+        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
+        if (dir.empty() || dir[0] != '/' || dir.size() + 1 + name.size() + 1 > capacity) continue;
+        std::memcpy(path, dir.data(), dir.size());
+        path[dir.size()] = '/';
+        std::memcpy(path + dir.size() + 1, name.data(), name.size());
+        path[dir.size() + 1 + name.size()] = '\0';
+        if (IsExecutableFile(path)) return true;
+    }
+    return false;
+}
+
 int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus) {
     posix_spawnattr_t attributes;
     if (int error = PrepareAttributes(attributes)) return error;

@@ -2,6 +2,7 @@
 // tail and waits for its end; gives 0 or the system's error number for a failed start.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "dosrun.h"
@@ -25,5 +26,16 @@ namespace platform {
 // COM port (nullptr: the user's DOSBox settings alone); LastRunReport (dosrun.h)
 // then explains a refused or failed run.
 int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial = nullptr);
+
+// True when path names a regular file that this user may execute.
+bool IsExecutableFile(const char* path);
+
+// The PATH search for a program named without "/": the first absolute directory of
+// PATH that holds an executable file of the name, written as "DIR/name" into path.
+// An empty entry, "." or any relative one names the current directory (or one
+// below it) and is skipped, so the game's directory never supplies a program.
+// False when none does, when name is empty or holds "/", or when a path does not
+// fit capacity (such an entry is skipped).
+bool FindOnPath(std::string_view name, char* path, std::size_t capacity);
 
 }  // namespace platform

@@ -149,6 +149,35 @@ TEST_F(ProgramRunTest, NeverSearchesPath) {
     EXPECT_TRUE(fs::exists("decoy_ran"));
 }
 
+// The search a game named without "/" gets: only PATH's absolute directories, the
+// first executable file of the name; never the current directory.
+TEST_F(ProgramRunTest, FindOnPathTakesOnlyAbsoluteDirectories) {
+    fs::create_directories("bin");
+    fs::create_directories("plain");
+    Write("game", "#!/bin/sh\n", 0755);       // in the current directory: never taken
+    Write("bin/game", "#!/bin/sh\n", 0755);
+    Write("plain/game", "#!/bin/sh\n", 0644);  // not executable: skipped
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    char path[1280];
+    struct Case {
+        std::string Path;
+        std::string Name;
+        std::string Found;  // empty: none
+    };
+    for (const Case& c : {Case{"/nonexistent:" + Scratch + "/plain:" + Scratch + "/bin", "game", Scratch + "/bin/game"},
+                          Case{"::.:bin:./bin:plain", "game", ""},
+                          Case{Scratch + "/bin", "bin/game", ""},  // a name with "/" is no search
+                          Case{Scratch + "/bin", "", ""},
+                          Case{Scratch + "/bin", "other", ""}}) {
+        ::setenv("PATH", c.Path.c_str(), 1);
+        const bool found = platform::FindOnPath(c.Name, path, sizeof(path));
+        EXPECT_EQ(found ? std::string(path) : std::string(), c.Found) << c.Path << " " << c.Name;
+    }
+    ::setenv("PATH", (Scratch + "/bin").c_str(), 1);
+    EXPECT_FALSE(platform::FindOnPath("game", path, Scratch.size() + 5)) << "the path does not fit";
+    ::setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(ProgramRunTest, ChildExitStatusIsNotLookedAtAndEnvironmentIsInherited) {
     Write("fails.exe", "#!/bin/sh\nprintf '%s\\n' \"$HANGAR_PROBE\" > env.out\nexit 3\n", 0755);
     ::setenv("HANGAR_PROBE", "inherited value", 1);
