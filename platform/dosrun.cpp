@@ -164,7 +164,9 @@ void AddArgument(DosRunPlan& plan, TextBuffer& text, std::initializer_list<std::
 bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
     if (serial.ComPort < 1 || serial.ComPort > 4) {
         char port[32];
-        std::snprintf(port, sizeof(port), "COM%d", serial.ComPort);
+        TextBuffer name = MakeBuffer(port, sizeof(port));
+        Append(name, "COM");
+        AppendNumber(name, serial.ComPort);
         Refuse(plan, port, " is not a serial port in DOSBox: the COM port must be 1 to 4.");
         return false;
     }
@@ -381,8 +383,21 @@ const char* TempDirBase() {
 
 // The private directory of a run, under base.
 bool MakeTempDir(const char* base, char (&dir)[PathCapacity]) {
-    std::snprintf(dir, sizeof(dir), "%s/%sXXXXXX", base, TempDirPrefix.data());
+    TextBuffer path = MakeBuffer(dir, sizeof(dir));
+    Append(path, base);
+    Append(path, "/");
+    Append(path, TempDirPrefix);
+    Append(path, "XXXXXX");
     return ::mkdtemp(dir) != nullptr;
+}
+
+// dir, "/" and name into out; what does not fit is cut (an overlong path then names
+// no file that is there, and the open or make fails).
+void JoinPath(char (&out)[PathCapacity], std::string_view dir, std::string_view name) {
+    TextBuffer path = MakeBuffer(out, sizeof(out));
+    Append(path, dir);
+    Append(path, "/");
+    Append(path, name);
 }
 
 void SetReport(bool refused, std::string_view first, std::string_view second = {}) {
@@ -539,28 +554,29 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     char path[PathCapacity];
     char log[PathCapacity];
     // The log first, locked until the run and its DOSBox have ended (RemoveStaleTempDirs).
-    std::snprintf(log, sizeof(log), "%s/%s", dir, LogName.data());
+    JoinPath(log, dir, LogName);
     int logDescriptor = ::open(log, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     int error = logDescriptor >= 0 ? 0 : errno;
     if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
     if (error == 0 && ::getcwd(cwd, sizeof(cwd)) == nullptr) error = errno;
-    std::snprintf(path, sizeof(path), "%s/C", dir);
+    JoinPath(path, dir, "C");
     if (error == 0 && ::symlink(cwd, path) != 0) error = errno;
-    std::snprintf(path, sizeof(path), "%s/D", dir);
+    JoinPath(path, dir, "D");
     if (error == 0 && ::mkdir(path, 0700) != 0) error = errno;
     if (error == 0 && name.find('/') != std::string_view::npos) {
         // E: is the directory the program lies in.
         char programDir[PathCapacity];
         char realDir[PATH_MAX];
-        std::snprintf(programDir, sizeof(programDir), "%s", programPath);
+        TextBuffer copy = MakeBuffer(programDir, sizeof(programDir));
+        Append(copy, programPath);
         *std::strrchr(programDir, '/') = '\0';
-        std::snprintf(path, sizeof(path), "%s/E", dir);
+        JoinPath(path, dir, "E");
         if (::realpath(programDir[0] != '\0' ? programDir : "/", realDir) == nullptr || ::symlink(realDir, path) != 0)
             error = errno;
     }
-    std::snprintf(path, sizeof(path), "%s/D/RUN.BAT", dir);
+    JoinPath(path, dir, "D/RUN.BAT");
     if (error == 0) error = WriteNewFile(path, plan.Batch);
-    std::snprintf(path, sizeof(path), "%s/serial.conf", dir);
+    JoinPath(path, dir, "serial.conf");
     if (error == 0 && plan.Layer[0] != '\0') error = WriteNewFile(path, plan.Layer);
     if (error != 0) {
         if (logDescriptor >= 0) ::close(logDescriptor);
@@ -582,7 +598,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     }
     // DOSBox ends with 0 even when it could not come up; the mark that RUN.BAT
     // writes before the program tells whether the session got that far.
-    std::snprintf(path, sizeof(path), "%s/D/STARTED", dir);
+    JoinPath(path, dir, "D/STARTED");
     bool started = ::stat(path, &info) == 0;
     if (started && !WIFSIGNALED(status)) {
         RemoveTempDir(dir);

@@ -59,7 +59,9 @@ TEST(WadpickerE2e, ListTypeNumberWritesBatchFileAndRestoresTheTerminal) {
     EXPECT_NE(e2e::RowText(screen, 22).find("Hangar Tools"), std::string::npos) << all;
     for (int row = 4; row <= 18; ++row) {
         const int number = row - 3;
-        std::string head = "[" + std::to_string(number) + (number < 10 ? "  ]" : " ]");
+        std::string head = "[";  // appends: GCC 12 warns (-Wrestrict, a false alarm) on "[" + std::string
+        head += std::to_string(number);
+        head += number < 10 ? "  ]" : " ]";
         EXPECT_EQ(e2e::RowText(screen, row).substr(19, 5), head) << all;
         EXPECT_EQ(CellAt(screen, 20, row).Foreground, Yellow);
         EXPECT_EQ(CellAt(screen, 20, row).Background, Black);

@@ -21,7 +21,7 @@ wadbuild::Bytes TwoGameWad() {
     wadbuild::Wad wad;
     wadbuild::AddLevel(wad, "E1M1", wadbuild::SampleLevel());
     wadbuild::Level map = wadbuild::SampleLevel();
-    map.Things.resize(map.Things.size() - 10);  // one thing fewer
+    map.Things.erase(map.Things.end() - 10, map.Things.end());  // one thing fewer
     wadbuild::AddLevel(wad, "MAP01", map);
     return wadbuild::Build(wad);
 }

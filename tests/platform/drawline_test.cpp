@@ -61,8 +61,11 @@ std::vector<Pixel> ReferencePixels(std::int32_t x1, std::int32_t y1, std::int32_
 }
 
 std::string Describe(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    return "(" + std::to_string(x1) + "," + std::to_string(y1) + ")-(" + std::to_string(x2) + "," +
-           std::to_string(y2) + ")";
+    // Built by appends: GCC 12 warns (-Wrestrict, a false alarm) on "literal" + std::string at -O3.
+    std::string text = "(";
+    text += std::to_string(x1) + "," + std::to_string(y1) + ")-(" + std::to_string(x2) + "," + std::to_string(y2);
+    text += ")";
+    return text;
 }
 
 // Draws the line on a black picture and checks it against the reference: each

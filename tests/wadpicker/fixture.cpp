@@ -35,7 +35,13 @@ void WadDirectoryTest::ClearDirectory() {
 }
 
 void WadDirectoryTest::MakeWads(int count) {
-    for (int i = 1; i <= count; ++i) MakeFile("W" + std::to_string(i) + ".wad");
+    for (int i = 1; i <= count; ++i) {
+        // Built by appends: GCC 12 warns (-Wrestrict, a false alarm) on "literal" + std::string at -O3.
+        std::string name = "W";
+        name += std::to_string(i);
+        name += ".wad";
+        MakeFile(name);
+    }
 }
 
 std::string WadDirectoryTest::FileBytes(const std::string& name) {
