@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dumps.h"
+#include "graphics.h"
 #include "overview.h"
 
 extern char** environ;
@@ -32,8 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const FreedoomWad = "/usr/share/games/doom/freedoom1.wad";
-const char* const DumpNames[] = {"things.lev", "linedefs.lev", "sidedefs.lev", "vertexes.lev", "segs.lev",
-                                 "ssector.lev", "nodes.lev", "sectors.lev", "reject.lev", "blockm.lev"};
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -135,7 +134,8 @@ BenchSetup& Setup() {
             return setup;
         }
         fs::create_directories(fs::path("floor") / level);
-        for (const char* name : DumpNames) fs::copy_file(fs::path("dump") / name, fs::path("floor") / level / name);
+        for (const leveldump::DumpFileRow& file : leveldump::DumpFiles)
+            fs::copy_file(fs::path("dump") / file.FileName, fs::path("floor") / level / file.FileName);
     }
     setup.Ready = true;
     std::atexit([] { fs::current_path("/tmp"); fs::remove_all(Setup().Scratch); });
@@ -149,10 +149,10 @@ BenchSetup& Setup() {
 double RunFloor(const std::string& level) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> copy = {"/bin/cp"};
-    for (const char* name : DumpNames) {
-        const std::string target = std::string("dump/") + name;
+    for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) {
+        const std::string target = std::string("dump/") + file.FileName;
         unlink(target.c_str());
-        copy.push_back("floor/" + level + "/" + name);
+        copy.push_back("floor/" + level + "/" + file.FileName);
     }
     copy.push_back("dump/");
     const double cp = RunProcess(copy);
@@ -240,12 +240,12 @@ void BM_DrawLinedefs524288(benchmark::State& state) {
         r[4] = static_cast<std::uint8_t>(i % 16);  // FLAGS: the colour
     }
     leveldump::LevelTables level{};
-    level.Tables[static_cast<int>(leveldump::RecordLump::Vertexes)] = {vertexes.data(), 2};
-    level.Tables[static_cast<int>(leveldump::RecordLump::Linedefs)] = {linedefs.data(), LineCount};
+    level.Tables[static_cast<int>(leveldump::LevelLump::Vertexes)] = {vertexes.data(), 2};
+    level.Tables[static_cast<int>(leveldump::LevelLump::Linedefs)] = {linedefs.data(), LineCount};
     leveldump::MapView view = leveldump::StartMapView();
     leveldump::FitView(view, level);
     for (auto _ : state) {
-        leveldump::EnterGraphics();
+        platform::EnterGraphicsScreen();
         leveldump::DrawLinedefs(view, level);
     }
 }

@@ -7,7 +7,6 @@
 #include "dumptext.h"
 #include "memory.h"
 #include "messages.h"
-#include "run.h"
 
 namespace leveldump {
 
@@ -25,8 +24,8 @@ DumpWork Work;
 
 // Opens the dump's WAD stream and positions it at the lump. Returns the bytes of the
 // lump the file holds (0 when the WAD cannot be opened again or the lump lies outside it).
-std::int64_t OpenLump(WadStream& stream, const LumpEntry& entry) {
-    if (OpenWad(stream, WadName()) != 0) return 0;
+std::int64_t OpenLump(WadStream& stream, const char* wadName, const LumpEntry& entry) {
+    if (OpenWad(stream, wadName) != 0) return 0;
     const std::int64_t held = HeldLumpBytes(entry, stream.Size);
     if (held > 0) SeekWad(stream, entry.LumpOffset);
     return held;
@@ -41,9 +40,6 @@ std::uint32_t ReadUnits(WadStream& stream, std::int64_t held, std::uint32_t unit
     const std::size_t got = ReadWad(stream, storage, static_cast<std::size_t>(units) * unit);
     return static_cast<std::uint32_t>(got / unit);
 }
-
-// The longest cut line a dump can end with.
-constexpr std::size_t CutLineRoom = 160;
 
 // Ends the dump file with the line that says where and why it was cut, and says the
 // same on the error stream.
@@ -73,28 +69,20 @@ void ReportCountCut(DumpFile& file, const char* what, std::uint32_t limit, std::
 }
 
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
-// as written so far, empty), then the fatal-error exit.
-[[noreturn]] void AbortDump(DumpWork& work) {
+// as written so far, empty). Returns false for the dump to return.
+bool StopDump(DumpWork& work) {
     CloseWadReporting(work.Stream);
     CloseDump(work.File);
-    AbortWithMessage("Out of Memory");
+    return false;
 }
 
-}  // namespace
+bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
+    const int lump = static_cast<int>(row.Lump);
+    const std::uint32_t recordSize = RecordSizes[lump];
+    RecordTable& table = Level.Tables[lump];
 
-std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
-    if (entry.LumpOffset < 0 || entry.LumpSize < 0 || entry.LumpOffset > fileSize) return 0;
-    const std::int64_t behind = fileSize - entry.LumpOffset;
-    return entry.LumpSize < behind ? entry.LumpSize : behind;
-}
-
-void DumpRecords(LumpEntry entry, RecordLump lump) {
-    const RecordDump& layout = RecordDumps[static_cast<int>(lump)];
-    const std::uint32_t recordSize = RecordSizes[static_cast<int>(lump)];
-    RecordTable& table = Level.Tables[static_cast<int>(lump)];
-
-    const std::int64_t held = OpenLump(Work.Stream, entry);
-    CreateDump(Work.File, layout.FileName);
+    const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
+    CreateDump(Work.File, row.FileName);
     // A lump of more records than RecordLimit is read, printed and held up to the limit.
     const std::int64_t starting = (held + recordSize - 1) / recordSize;  // records that start inside the lump
     const bool cut = starting > RecordLimit;
@@ -104,8 +92,8 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
     // the lump fits.
     table.Count = 0;
     table.Storage = static_cast<std::uint8_t*>(platform::AllocateBlock(static_cast<std::size_t>(taken) + recordSize));
-    if (table.Storage == nullptr) AbortDump(Work);
-    WriteDumpText(Work.File, layout.Comments);
+    if (table.Storage == nullptr) return StopDump(Work);
+    WriteDumpText(Work.File, row.Comments);
 
     // Every record read is printed; a last record made partly of the bytes behind the
     // lump is printed but not counted. A failed read ends the records where it failed,
@@ -113,22 +101,23 @@ void DumpRecords(LumpEntry entry, RecordLump lump) {
     const std::uint32_t read = taken > 0 ? ReadUnits(Work.Stream, taken, recordSize, table.Storage) : 0;
     const std::uint32_t whole = static_cast<std::uint32_t>(taken / recordSize);
     table.Count = read < whole ? read : whole;
-    WriteRecordLines(Work.File, lump, table.Storage, read);
+    WriteRecordLines(Work.File, row.Lump, table.Storage, read);
     if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
     CloseWadReporting(Work.Stream);
     CloseDump(Work.File);
+    return true;
 }
 
-void DumpReject(LumpEntry) {
-    // The lump's data is not read: the line below is all the file says.
-    CreateDump(Work.File, "reject.lev");
-    WriteDumpText(Work.File, "As far as I can tell this lump has no effect what so ever.\r\n");
+void DumpReject(const DumpFileRow& row) {
+    // The lump's data is not read: the comment line is all the file says.
+    CreateDump(Work.File, row.FileName);
+    WriteDumpText(Work.File, row.Comments);
     CloseDump(Work.File);
 }
 
-void DumpBlockmap(LumpEntry entry) {
-    const std::int64_t held = OpenLump(Work.Stream, entry);
-    CreateDump(Work.File, "blockm.lev");
+bool DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
+    const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
+    CreateDump(Work.File, row.FileName);
 
     // The lump held whole up to BlockmapWordLimit words: room for its words, and for
     // one more word when an odd size makes the last read take a byte from behind the
@@ -140,10 +129,8 @@ void DumpBlockmap(LumpEntry entry) {
     const std::size_t wordRoom = static_cast<std::size_t>(taken) / 2 + 1;
     BlockmapWords.Count = 0;
     BlockmapWords.Words = static_cast<std::uint16_t*>(platform::AllocateBlock(wordRoom * (2 + ListWordChars)));
-    if (BlockmapWords.Words == nullptr) AbortDump(Work);  // like the record dumps: the file stays empty
-    WriteDumpText(Work.File,
-                  "This puppy is really wierd. It has something to do with\r\n"
-                  "collision with walls but I dont know how it works\r\n");
+    if (BlockmapWords.Words == nullptr) return StopDump(Work);  // like the record dumps: the file stays empty
+    WriteDumpText(Work.File, row.Comments);
     std::uint16_t* w = BlockmapWords.Words;
     std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(w);
     const std::uint32_t count = taken > 0 ? ReadUnits(Work.Stream, taken, 2, bytes) : 0;
@@ -210,15 +197,24 @@ void DumpBlockmap(LumpEntry entry) {
     if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work.File, "words", BlockmapWordLimit, starting);
     CloseWadReporting(Work.Stream);
     CloseDump(Work.File);
+    return true;
 }
 
-std::uint64_t DumpFileLimit(int position) {
-    if (position < RecordLumpCount)
-        return RecordDumps[position].Comments.size() + std::uint64_t{RecordLimit} * LongestLineOf(RecordDumps[position]) +
-               CutLineRoom;
-    if (position == RecordLumpCount) return 64;  // reject.lev: its one line
-    // blockm.lev: the text limit, the line cut at it, and the two cut lines.
-    return BlockmapTextLimit + 16 + 2 * CutLineRoom;
+}  // namespace
+
+std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
+    if (entry.LumpOffset < 0 || entry.LumpSize < 0 || entry.LumpOffset > fileSize) return 0;
+    const std::int64_t behind = fileSize - entry.LumpOffset;
+    return entry.LumpSize < behind ? entry.LumpSize : behind;
+}
+
+bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row) {
+    switch (row.Kind) {
+        case DumpKind::Records: return DumpRecords(wadName, entry, row);
+        case DumpKind::Reject: DumpReject(row); return true;
+        case DumpKind::Blockmap: return DumpBlockmap(wadName, entry, row);
+    }
+    return true;
 }
 
 void ReleaseLevelTables() {

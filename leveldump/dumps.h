@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "dumptext.h"
 #include "records.h"
 #include "wad.h"
 
@@ -16,7 +18,7 @@ struct RecordTable {
     std::uint32_t Count;    // whole records held
 };
 
-// The level in memory, one table per record lump, indexed by RecordLump.
+// The level in memory, one table per record lump, indexed by LevelLump.
 struct LevelTables {
     RecordTable Tables[RecordLumpCount];
 };
@@ -32,21 +34,21 @@ extern LevelTables Level;
 extern BlockmapTable BlockmapWords;
 
 // The bytes of record index of a table.
-inline const std::uint8_t* RecordAt(const LevelTables& level, RecordLump lump, std::uint32_t index) {
+inline const std::uint8_t* RecordAt(const LevelTables& level, LevelLump lump, std::uint32_t index) {
     return level.Tables[static_cast<int>(lump)].Storage + std::size_t{index} * RecordSizes[static_cast<int>(lump)];
 }
 
 // Records of a table decoded (fields little-endian, offsets as records.h lays them
 // out); inline, as the overview decodes every linedef and its two vertexes.
 inline MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Things, index);
+    const std::uint8_t* r = RecordAt(level, LevelLump::Things, index);
     return MapThing{Signed16(r + offsetof(MapThing, X)), Signed16(r + offsetof(MapThing, Y)),
                     Signed16(r + offsetof(MapThing, Angle)), Signed16(r + offsetof(MapThing, Type)),
                     Signed16(r + offsetof(MapThing, Options))};
 }
 
 inline MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Linedefs, index);
+    const std::uint8_t* r = RecordAt(level, LevelLump::Linedefs, index);
     return MapLinedef{Word16(r + offsetof(MapLinedef, A)),
                       Word16(r + offsetof(MapLinedef, B)),
                       Word16(r + offsetof(MapLinedef, Flags)),
@@ -57,7 +59,7 @@ inline MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
 }
 
 inline MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
-    const std::uint8_t* r = RecordAt(level, RecordLump::Vertexes, index);
+    const std::uint8_t* r = RecordAt(level, LevelLump::Vertexes, index);
     return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
 }
 
@@ -70,20 +72,90 @@ inline MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
 constexpr std::uint32_t RecordLimit = 1u << 20;            // records of one lump read, printed and held
 constexpr std::uint32_t BlockmapWordLimit = 1u << 20;      // blockmap words read and held
 constexpr std::uint64_t BlockmapTextLimit = 64ull << 20;   // bytes of blockm.lev before its lines are cut
-// The most bytes the dump file of lump position 0..9 (lump order) can hold under these limits.
-std::uint64_t DumpFileLimit(int position);
+// The longest cut line a dump can end with.
+constexpr std::size_t CutLineRoom = 160;
+
+// How a lump is dumped.
+enum class DumpKind : std::uint8_t {
+    Records,   // its records, one line each (RecordDumps), and held in LevelTables
+    Reject,    // the comment line only; the lump is not read
+    Blockmap,  // its header and block lists, and held in BlockmapWords
+};
+
+// One dump file of a level.
+struct DumpFileRow {
+    LevelLump Lump;
+    const char* FileName;         // in "dump"
+    DumpKind Kind;
+    std::string_view Comments;    // the CR LF ended lines that open the file; empty for none
+    const RecordDump* Layout;     // the record line (Records only)
+    std::uint64_t SizeBound;      // the most bytes the file can hold under the limits above
+};
+
+// The most bytes of a record lump's file: its comments, RecordLimit lines at their
+// longest and the cut line.
+constexpr std::uint64_t RecordFileBound(std::string_view comments, LevelLump lump) {
+    return comments.size() + std::uint64_t{RecordLimit} * LongestLineOf(RecordDumps[static_cast<int>(lump)]) +
+           CutLineRoom;
+}
+constexpr DumpFileRow RecordFile(LevelLump lump, const char* fileName, std::string_view comments) {
+    return {lump, fileName, DumpKind::Records, comments, &RecordDumps[static_cast<int>(lump)],
+            RecordFileBound(comments, lump)};
+}
+
+constexpr std::string_view RejectComment = "As far as I can tell this lump has no effect what so ever.\r\n";
+constexpr std::string_view BlockmapComments =
+    "This puppy is really wierd. It has something to do with\r\n"
+    "collision with walls but I dont know how it works\r\n";
+
+// The ten dump files, in the level's lump order: the run takes the ten directory
+// entries behind the marker in this order, one for each row.
+constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
+    RecordFile(LevelLump::Things, "things.lev", "OPT=OPTION\r\n"),
+    RecordFile(LevelLump::Linedefs, "linedefs.lev",
+               "SPCL=SPECIAL\r\n"
+               "PSDB=Pointer to sidedef for the bottom\r\n"
+               "PSDT=Pointer to sidedef for the TOP\r\n"),
+    RecordFile(LevelLump::Sidedefs, "sidedefs.lev",
+               "TINT=color remaping\r\n"
+               "NAME1-3=texture for bottom middle and top respectivly\r\n"
+               "?\?=Beats the hell outa me. Do you know?\r\n"),
+    RecordFile(LevelLump::Vertexes, "vertexes.lev", ""),
+    RecordFile(LevelLump::Segs, "segs.lev",
+               "?\?=Beats the hell outa me. Do you know?\r\n"
+               "LPTR=pointer to the accociated linedef\r\n"),
+    RecordFile(LevelLump::Subsectors, "ssector.lev", ""),
+    RecordFile(LevelLump::Nodes, "nodes.lev",
+               "NODES are still pretty much a mystery\r\n"
+               "The last 2 numbers point to sectors\r\n"),
+    RecordFile(LevelLump::Sectors, "sectors.lev",
+               "FH=floor height CH=ceiling height\r\n"
+               "FN=floor texture name FN=ceiling texture name\r\n"),
+    {LevelLump::Reject, "reject.lev", DumpKind::Reject, RejectComment, nullptr, RejectComment.size()},
+    // The text limit, the line cut at it, and the two cut lines.
+    {LevelLump::Blockmap, "blockm.lev", DumpKind::Blockmap, BlockmapComments, nullptr,
+     BlockmapTextLimit + 16 + 2 * CutLineRoom},
+};
+static_assert([] {
+    for (int i = 0; i < LevelLumpCount; ++i) {
+        const DumpFileRow& row = DumpFiles[i];
+        if (row.Lump != static_cast<LevelLump>(i)) return false;
+        if ((row.Kind == DumpKind::Records) != (i < RecordLumpCount)) return false;
+        if ((row.Layout != nullptr) != (row.Kind == DumpKind::Records)) return false;
+    }
+    return true;
+}(), "DumpFiles follows LevelLump: one row per lump, in its order, record rows first");
 
 // The bytes of the lump the file holds: the lump size, but no more than the file
 // holds behind the offset; 0 for a negative offset or size, or an offset past the file.
 std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize);
 
-// The dumps, in the order the run calls them: the eight record lumps in RecordLump
-// order, the reject lump, the blockmap. Each opens the WAD file for itself and
-// writes one file in "dump". The record dumps call AbortWithMessage("Out of Memory")
-// when their table's storage cannot be had.
-void DumpRecords(LumpEntry entry, RecordLump lump);
-void DumpReject(LumpEntry entry);
-void DumpBlockmap(LumpEntry entry);
+// Writes the row's dump file in "dump" from the lump's entry, reading the lump from
+// the WAD file wadName, which it opens for itself. False, after closing what it
+// opened, when the storage of a record table or of the blockmap cannot be had: the
+// file then holds what was written before (the record dumps: nothing); the caller
+// then stops the run with "Out of Memory".
+bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row);
 
 // Frees the tables of an earlier run in this process and empties them (a run in a
 // test or fuzz loop; the program itself never frees them).

@@ -42,7 +42,7 @@ struct FourWide {
 };
 constexpr FourWide Four;
 
-inline char* PutText(char* at, const LineText& text) {
+inline char* PutText(char* at, const FieldText& text) {
     std::memcpy(at, text.Bytes, sizeof text.Bytes);
     return at + text.Length;
 }
@@ -285,31 +285,18 @@ char* PutIndex(char* at, std::uint32_t index) { return Index(at, index); }
 char* PutHex(char* at, unsigned value, unsigned width) { return Hex(at, value, width); }
 char* PutName(char* at, const std::uint8_t* field, unsigned width) { return Name(at, field, width); }
 
-char* PutRecordLine(char* at, RecordLump lump, std::uint32_t index, const std::uint8_t* record) {
-    switch (lump) {
-        case RecordLump::Things: return Line<0>(at, index, record);
-        case RecordLump::Linedefs: return Line<1>(at, index, record);
-        case RecordLump::Sidedefs: return Line<2>(at, index, record);
-        case RecordLump::Vertexes: return Line<3>(at, index, record);
-        case RecordLump::Segs: return Line<4>(at, index, record);
-        case RecordLump::Subsectors: return Line<5>(at, index, record);
-        case RecordLump::Nodes: return Line<6>(at, index, record);
-        case RecordLump::Sectors: return Line<7>(at, index, record);
-    }
-    return at;
+namespace {
+
+template <std::size_t... Lump>
+void LinesOfLump(DumpFile& file, LevelLump lump, const std::uint8_t* records, std::uint32_t count,
+                 std::index_sequence<Lump...>) {
+    ((lump == static_cast<LevelLump>(Lump) ? Lines<static_cast<int>(Lump)>(file, records, count) : void()), ...);
 }
 
-void WriteRecordLines(DumpFile& file, RecordLump lump, const std::uint8_t* records, std::uint32_t count) {
-    switch (lump) {
-        case RecordLump::Things: Lines<0>(file, records, count); break;
-        case RecordLump::Linedefs: Lines<1>(file, records, count); break;
-        case RecordLump::Sidedefs: Lines<2>(file, records, count); break;
-        case RecordLump::Vertexes: Lines<3>(file, records, count); break;
-        case RecordLump::Segs: Lines<4>(file, records, count); break;
-        case RecordLump::Subsectors: Lines<5>(file, records, count); break;
-        case RecordLump::Nodes: Lines<6>(file, records, count); break;
-        case RecordLump::Sectors: Lines<7>(file, records, count); break;
-    }
+}  // namespace
+
+void WriteRecordLines(DumpFile& file, LevelLump lump, const std::uint8_t* records, std::uint32_t count) {
+    LinesOfLump(file, lump, records, count, std::make_index_sequence<RecordLumpCount>{});
 }
 
 void FormatListWord(char* out, std::uint16_t word) {

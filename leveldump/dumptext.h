@@ -24,10 +24,7 @@ char* PutHex(char* at, unsigned value, unsigned width);
 // %-*s: the 8-byte name field up to its first NUL (all 8 without one), spaces behind
 // up to the width.
 char* PutName(char* at, const std::uint8_t* field, unsigned width);
-// A record's whole line (a node's two lines), as the lump's RecordDump lays it out.
-char* PutRecordLine(char* at, RecordLump lump, std::uint32_t index, const std::uint8_t* record);
-
-// The most characters PutRecordLine puts for a lump: the texts, the widest index
+// The most characters of a record's line (a node's two lines) for a lump: the texts, the widest index
 // (ten digits) and each field at its widest (a name 8, a word 6 as in "-32768").
 constexpr std::size_t LongestLineOf(const RecordDump& dump) {
     std::size_t length = 10 + dump.After.Length;
@@ -97,8 +94,8 @@ void WriteDumpText(DumpFile& dump, std::string_view text);
 // the file from there, not copied into the buffer (the blockmap's lists, printed once
 // and written many times over).
 void WriteDumpShared(DumpFile& dump, std::string_view text);
-// The lines of count records lying one after the other, indexed from 0.
-void WriteRecordLines(DumpFile& dump, RecordLump lump, const std::uint8_t* records, std::uint32_t count);
+// The lines of count records of a record lump lying one after the other, indexed from 0.
+void WriteRecordLines(DumpFile& dump, LevelLump lump, const std::uint8_t* records, std::uint32_t count);
 // Writes what is buffered and closes the file.
 void CloseDump(DumpFile& dump);
 

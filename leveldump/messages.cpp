@@ -1,7 +1,10 @@
-// Messages: the level dumper's two output streams.
+// Messages: the level dumper's two output streams and its fatal stop.
 #include "messages.h"
 
+#include "console.h"
 #include "files.h"
+#include "graphics.h"
+#include "keyboard.h"
 
 namespace leveldump {
 
@@ -29,6 +32,14 @@ void FlushMessages() {
 
 void ReportFileError(const char* name, int code) {
     std::fprintf(Messages().Err, "%s: %s\n", name, platform::ErrorText(code));
+}
+
+void AbortWithMessage(const char* text) {
+    std::fprintf(Messages().Out, "Fatal Error:%s\nPress any key to exit\n", text);
+    FlushMessages();
+    platform::ReadKey();
+    platform::LeaveGraphicsScreen();
+    platform::ExitProgram(0);
 }
 
 }  // namespace leveldump

@@ -1,7 +1,7 @@
 // Messages: the streams the level dumper prints its console lines and error reports
-// to. Standard output and standard error unless a test gives others. LUMPLOOK is a
-// line tool: its lines go through stdio, so they can be redirected like any
-// program's; the console only gives it the keyboard and the stops.
+// to, and its fatal stop. Standard output and standard error unless a test gives
+// others. LUMPLOOK is a line tool: its lines go through stdio, so they can be
+// redirected like any program's; the console only gives it the keyboard and the stops.
 #pragma once
 
 #include <cstdio>
@@ -21,5 +21,10 @@ void SetMessageStreams(std::FILE* out, std::FILE* err);
 void FlushMessages();
 // The system's report of a failed file operation: "NAME: description" on Err.
 void ReportFileError(const char* name, int code);
+
+// The fatal-error stop, once the graphics screen is entered: "Fatal Error:<text>" and
+// "Press any key to exit" on Out, a key, the graphics screen left, exit status 0.
+// The caller closes its WAD streams first.
+[[noreturn]] void AbortWithMessage(const char* text);
 
 }  // namespace leveldump

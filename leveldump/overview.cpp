@@ -7,10 +7,8 @@ namespace leveldump {
 
 MapView StartMapView() { return MapView{32000, 32000, -32000, -32000, 0, 0, 0, 0, 0, 0}; }
 
-void EnterGraphics() { platform::EnterGraphicsScreen(); }
-
 void FitView(MapView& view, const LevelTables& level) {
-    const RecordTable& vertexes = level.Tables[static_cast<int>(RecordLump::Vertexes)];
+    const RecordTable& vertexes = level.Tables[static_cast<int>(LevelLump::Vertexes)];
     if (vertexes.Count == 0) return;
     for (std::uint32_t i = 0; i < vertexes.Count; ++i) {
         const MapVertex v = VertexAt(level, i);
@@ -19,7 +17,7 @@ void FitView(MapView& view, const LevelTables& level) {
         if (v.X > view.MaxX) view.MaxX = v.X;
         if (v.Y > view.MaxY) view.MaxY = v.Y;
     }
-    // The DOS program redid these after every vertex; only the last values count.
+    // The transform from the whole box.
     view.Width = view.MaxX - view.MinX;
     view.Height = view.MaxY - view.MinY;
     const std::int32_t extent = view.Width > view.Height ? view.Width : view.Height;
@@ -48,8 +46,8 @@ void PlotMapPoint(const MapView& view, std::int32_t x, std::int32_t y, int colou
 }
 
 void DrawLinedefs(const MapView& view, const LevelTables& level) {
-    const std::uint32_t vertexCount = level.Tables[static_cast<int>(RecordLump::Vertexes)].Count;
-    const std::uint32_t linedefCount = level.Tables[static_cast<int>(RecordLump::Linedefs)].Count;
+    const std::uint32_t vertexCount = level.Tables[static_cast<int>(LevelLump::Vertexes)].Count;
+    const std::uint32_t linedefCount = level.Tables[static_cast<int>(LevelLump::Linedefs)].Count;
     for (std::uint32_t i = 0; i < linedefCount; ++i) {
         const MapLinedef line = LinedefAt(level, i);
         if (line.A >= vertexCount || line.B >= vertexCount) continue;
@@ -60,13 +58,11 @@ void DrawLinedefs(const MapView& view, const LevelTables& level) {
 }
 
 void PlotThings(const MapView& view, const LevelTables& level) {
-    const std::uint32_t thingCount = level.Tables[static_cast<int>(RecordLump::Things)].Count;
+    const std::uint32_t thingCount = level.Tables[static_cast<int>(LevelLump::Things)].Count;
     for (std::uint32_t i = 0; i < thingCount; ++i) {
         const MapThing thing = ThingAt(level, i);
         PlotMapPoint(view, thing.X, thing.Y, thing.Type);
     }
 }
-
-void LeaveGraphics() { platform::LeaveGraphicsScreen(); }
 
 }  // namespace leveldump

@@ -27,8 +27,6 @@ struct ScreenPoint {
 
 // The start values: nothing seen, no scale.
 MapView StartMapView();
-// Called once the level is found: the picture cleared to black.
-void EnterGraphics();
 // Grows the bounding box over every vertex of the table and makes the transform.
 // An empty table leaves the view as it is.
 void FitView(MapView& view, const LevelTables& level);
@@ -44,7 +42,5 @@ void PlotMapPoint(const MapView& view, std::int32_t x, std::int32_t y, int colou
 void DrawLinedefs(const MapView& view, const LevelTables& level);
 // Every thing as a pixel in its TYPE colour (over the lines).
 void PlotThings(const MapView& view, const LevelTables& level);
-// Closes the overview window, if one was shown.
-void LeaveGraphics();
 
 }  // namespace leveldump

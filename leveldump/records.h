@@ -1,6 +1,6 @@
 // The level's record lumps as the WAD lays them out: one record type per lump, its
 // fields in file order (16-bit little-endian words, 8-byte names, no padding), and the
-// table that says for each lump where its dump goes and how its line prints each field.
+// table that says for each record lump how its dump line prints each field.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,15 @@
 
 namespace leveldump {
 
-// The eight record lumps, in directory order after the marker.
-enum class RecordLump : std::uint8_t { Things, Linedefs, Sidedefs, Vertexes, Segs, Subsectors, Nodes, Sectors };
-constexpr int RecordLumpCount = 8;
+// The ten lumps after a level's marker, in directory order. The first eight are the
+// record lumps, each read into a table of LevelTables; the reject lump and the
+// blockmap follow.
+enum class LevelLump : std::uint8_t {
+    Things, Linedefs, Sidedefs, Vertexes, Segs, Subsectors, Nodes, Sectors, Reject, Blockmap
+};
+constexpr int LevelLumpCount = 10;
+constexpr int RecordLumpCount = 8;  // LevelLump values 0 to 7
+static_assert(static_cast<int>(LevelLump::Reject) == RecordLumpCount);
 
 // The records. Each member is a field of the file's record at the member's offset;
 // the tables hold the file's bytes, and the accessors of dumps.h decode them into these.
@@ -63,7 +69,7 @@ static_assert(sizeof(MapThing) == 10 && sizeof(MapLinedef) == 14 && sizeof(MapSi
               sizeof(MapVertex) == 4 && sizeof(MapSeg) == 12 && sizeof(MapSubsector) == 4 && sizeof(MapNode) == 28 &&
               sizeof(MapSector) == 26);
 
-// Bytes per record of each record lump, indexed by RecordLump.
+// Bytes per record of each record lump, indexed by LevelLump.
 constexpr std::uint32_t RecordSizes[RecordLumpCount] = {
     sizeof(MapThing), sizeof(MapLinedef), sizeof(MapSidedef), sizeof(MapVertex),
     sizeof(MapSeg),   sizeof(MapSubsector), sizeof(MapNode), sizeof(MapSector)};
@@ -75,14 +81,14 @@ enum FieldPrint : std::uint8_t {
     PrintName,     // the 8-byte name up to its first NUL, left-aligned to the width (%-8s)
 };
 
-// A short text of a dump line, held in a fixed 16 bytes so that the writer copies it
-// in one move (the bytes behind its length are NULs).
-struct LineText {
+// A short text of a dump line (a field's label, the line's end), held in a fixed 16
+// bytes so that the writer copies it in one move (the bytes behind its length are NULs).
+struct FieldText {
     char Bytes[16];
     std::uint8_t Length;
-    constexpr LineText() : Bytes{}, Length(0) {}
+    constexpr FieldText() : Bytes{}, Length(0) {}
     template <std::size_t N>
-    consteval LineText(const char (&text)[N]) : Bytes{}, Length(static_cast<std::uint8_t>(N - 1)) {
+    consteval FieldText(const char (&text)[N]) : Bytes{}, Length(static_cast<std::uint8_t>(N - 1)) {
         static_assert(N <= sizeof Bytes, "a line text holds at most 15 characters");
         for (std::size_t i = 0; i + 1 < N; ++i) Bytes[i] = text[i];
     }
@@ -90,38 +96,29 @@ struct LineText {
 
 // One field on a record's dump line: the text before it, where it is, how it prints.
 struct LineField {
-    LineText Before;  // as written: tabs and CR LF line ends included
+    FieldText Before;  // as written: tabs and CR LF line ends included
     std::uint8_t Offset;      // byte offset in the record
     FieldPrint Print;
     std::uint8_t Width;  // fewer characters are padded up to it; more are never cut
 };
 
-// A record lump's dump: its file, the comment lines that open it, and its record line.
-// The line is the record index (%05d), then the fields in print order, then After.
+// A record lump's line: the record index (%05d), then the fields in print order, then After.
 struct RecordDump {
-    const char* FileName;
-    std::string_view Comments;  // CR LF ended lines; empty for none
     int FieldCount;
     LineField Fields[14];
-    LineText After;  // up to and with the line end
+    FieldText After;  // up to and with the line end
 };
 
-// Indexed by RecordLump.
+// The record lines of the eight record lumps, indexed by LevelLump.
 constexpr RecordDump RecordDumps[RecordLumpCount] = {
-    {"things.lev",
-     "OPT=OPTION\r\n",
-     5,
+    {5,
      {{":  X:", offsetof(MapThing, X), PrintDecimal, 5},
       {"  Y:", offsetof(MapThing, Y), PrintDecimal, 5},
       {"  ANGLE:", offsetof(MapThing, Angle), PrintDecimal, 3},
       {"  TYPE:", offsetof(MapThing, Type), PrintDecimal, 4},
       {"  OPT:", offsetof(MapThing, Options), PrintDecimal, 3}},
      " \r\n"},
-    {"linedefs.lev",
-     "SPCL=SPECIAL\r\n"
-     "PSDB=Pointer to sidedef for the bottom\r\n"
-     "PSDT=Pointer to sidedef for the TOP\r\n",
-     7,
+    {7,
      {{":\t A:", offsetof(MapLinedef, A), PrintDecimal, 4},
       {" B:", offsetof(MapLinedef, B), PrintDecimal, 4},
       {" FLAGS:", offsetof(MapLinedef, Flags), PrintHex, 2},
@@ -130,11 +127,7 @@ constexpr RecordDump RecordDumps[RecordLumpCount] = {
       {" PSDB:", offsetof(MapLinedef, BottomSidedef), PrintDecimal, 4},
       {" PSDT:", offsetof(MapLinedef, TopSidedef), PrintDecimal, 4}},
      " \r\n"},
-    {"sidedefs.lev",
-     "TINT=color remaping\r\n"
-     "NAME1-3=texture for bottom middle and top respectivly\r\n"
-     "?\?=Beats the hell outa me. Do you know?\r\n",
-     6,
+    {6,
      {{": FLAGS:", offsetof(MapSidedef, Flags), PrintHex, 2},
       {" TINT:", offsetof(MapSidedef, Tint), PrintDecimal, 3},
       {" NAME1:", offsetof(MapSidedef, Names[0]), PrintName, 8},
@@ -142,15 +135,10 @@ constexpr RecordDump RecordDumps[RecordLumpCount] = {
       {" NAME3:", offsetof(MapSidedef, Names[2]), PrintName, 8},
       {" ??:", offsetof(MapSidedef, Unknown), PrintDecimal, 0}},
      "\r\n"},
-    {"vertexes.lev",
-     "",
-     2,
+    {2,
      {{":\t X:", offsetof(MapVertex, X), PrintDecimal, 4}, {" Y:", offsetof(MapVertex, Y), PrintDecimal, 4}},
      "  \r\n"},
-    {"segs.lev",
-     "?\?=Beats the hell outa me. Do you know?\r\n"
-     "LPTR=pointer to the accociated linedef\r\n",
-     6,
+    {6,
      {{":\t A:", offsetof(MapSeg, A), PrintDecimal, 4},
       {" B:", offsetof(MapSeg, B), PrintDecimal, 4},
       {" ??:", offsetof(MapSeg, Unknown), PrintHex, 4},
@@ -159,16 +147,11 @@ constexpr RecordDump RecordDumps[RecordLumpCount] = {
       {" LPTR:", offsetof(MapSeg, Linedef), PrintDecimal, 4},
       {" ??:", offsetof(MapSeg, Unknown2), PrintDecimal, 4}},
      " \r\n"},
-    {"ssector.lev",
-     "",
-     2,
+    {2,
      {{":\t SIDES:", offsetof(MapSubsector, Sides), PrintDecimal, 4},
       {" START:", offsetof(MapSubsector, Start), PrintDecimal, 4}},
      " \r\n"},
-    {"nodes.lev",
-     "NODES are still pretty much a mystery\r\n"
-     "The last 2 numbers point to sectors\r\n",
-     14,
+    {14,
      {{":\t X:", offsetof(MapNode, X), PrintDecimal, 4},
       {" Y:", offsetof(MapNode, Y), PrintDecimal, 4},
       {" ??:", offsetof(MapNode, Unknown[0]), PrintHex, 4},
@@ -185,10 +168,7 @@ constexpr RecordDump RecordDumps[RecordLumpCount] = {
       {"] ??:", offsetof(MapNode, Children[0]), PrintHex, 4},
       {" ??:", offsetof(MapNode, Children[1]), PrintHex, 4}},
      "  \r\n"},
-    {"sectors.lev",
-     "FH=floor height CH=ceiling height\r\n"
-     "FN=floor texture name FN=ceiling texture name\r\n",
-     7,
+    {7,
      {{":  FH:", offsetof(MapSector, FloorHeight), PrintDecimal, 4},
       {"  CH:", offsetof(MapSector, CeilingHeight), PrintDecimal, 4},
       {"  FN:", offsetof(MapSector, FloorName), PrintName, 8},

@@ -58,8 +58,6 @@ LumpEntry NextEntry() {
 
 }  // namespace
 
-const char* WadName() { return Run.WadName; }
-
 void RunLumplook(int argc, const char* const* argv) {
     std::FILE* out = Messages().Out;
     ReleaseLevelTables();
@@ -109,18 +107,20 @@ void RunLumplook(int argc, const char* const* argv) {
     }
 
     // Found: the graphics screen, the lines that say so, the dump directory.
-    EnterGraphics();
+    platform::EnterGraphicsScreen();
     std::fputs(CreditLine, out);
     std::fprintf(out, "%s:%s\n", Run.WadName, Run.LevelName);
     std::fputs("Making Directory DUMP\n", out);
     platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
     FlushMessages();
 
-    // The ten lumps after the marker, in directory order: the eight record lumps, the
-    // reject lump, the blockmap.
-    for (int lump = 0; lump < RecordLumpCount; ++lump) DumpRecords(NextEntry(), static_cast<RecordLump>(lump));
-    DumpReject(NextEntry());
-    DumpBlockmap(NextEntry());
+    // The ten lumps after the marker, in directory order, one dump file each.
+    for (const DumpFileRow& file : DumpFiles) {
+        if (!DumpLump(Run.WadName, NextEntry(), file)) {
+            CloseWadReporting(Run.Directory);
+            AbortWithMessage("Out of Memory");
+        }
+    }
 
     // Every dump written.
     CloseWadReporting(Run.Directory);
@@ -134,15 +134,7 @@ void RunLumplook(int argc, const char* const* argv) {
     if (saved != 0) ReportFileError("dump/overview.png", saved);
     FlushMessages();
     platform::ShowPictureAndWait();
-    LeaveGraphics();
-    EndRun(0);
-}
-
-void AbortWithMessage(const char* text) {
-    std::fprintf(Messages().Out, "Fatal Error:%s\nPress any key to exit\n", text);
-    FlushMessages();
-    platform::ReadKey();
-    LeaveGraphics();
+    platform::LeaveGraphicsScreen();
     EndRun(0);
 }
 

@@ -1,5 +1,5 @@
 // The level dumper's run: the WAD header, the argument and its test, the directory
-// walk to the level, the ten dumps, the overview and the key wait; and the fatal stop.
+// walk to the level, the ten dumps, the overview and the key wait.
 #pragma once
 
 namespace leveldump {
@@ -15,13 +15,5 @@ extern const char* const CreditLine;
 // platform::RunCatchingExit, with platform::AllowGraphicsWindow(false) and a
 // scripted key for the wait.
 [[noreturn]] void RunLumplook(int argc, const char* const* argv);
-
-// The WAD file the run reads (and each dump opens again): DOOM1.WAD or the name
-// LUMPLOOK_WAD gives.
-const char* WadName();
-
-// The fatal-error exit of the dumps: "Fatal Error:<text>", "Press any key to exit",
-// a key, the graphics screen left, exit status 0.
-[[noreturn]] void AbortWithMessage(const char* text);
 
 }  // namespace leveldump

@@ -15,7 +15,7 @@
 // Besides the sanitizers, each run checks what every run must give: an exit through
 // the program's end with status 0 (the WAD is always there), the terminal restored,
 // no second key read (a read past the one scripted key aborts), and no dump file
-// larger than its bound (leveldump::DumpFileLimit).
+// larger than its bound (the SizeBound of its row of leveldump::DumpFiles).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -125,17 +125,14 @@ bool WriteWad(const std::uint8_t* bytes, std::size_t size) {
 // Aborts when a dump file of the run holds more than its bound: the work of a run is
 // bounded whatever the WAD, and an input that gets past the bound is a finding.
 void CheckDumpSizes() {
-    for (int position = 0; position < 10; ++position) {
-        const char* name = position < leveldump::RecordLumpCount ? leveldump::RecordDumps[position].FileName
-                           : position == leveldump::RecordLumpCount ? "reject.lev"
-                                                                    : "blockm.lev";
-        const fs::path path = fs::path("dump") / name;
+    for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) {
+        const fs::path path = fs::path("dump") / file.FileName;
         std::error_code missing;
         const std::uintmax_t size = fs::file_size(path, missing);
         if (missing) continue;  // not written by this run
-        if (size > leveldump::DumpFileLimit(position)) {
+        if (size > file.SizeBound) {
             std::fprintf(stderr, "fuzz_lumplook: %s holds %ju bytes, more than its bound of %ju\n", path.c_str(),
-                         size, static_cast<std::uintmax_t>(leveldump::DumpFileLimit(position)));
+                         size, static_cast<std::uintmax_t>(file.SizeBound));
             std::abort();
         }
     }

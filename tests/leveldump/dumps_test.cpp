@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "dumptext.h"
 #include "lumplook_fixture.h"
@@ -11,7 +13,7 @@
 namespace lumplooktest {
 namespace {
 
-using leveldump::RecordLump;
+using leveldump::LevelLump;
 
 // A level whose records hit the format cases: signed and unsigned words, widths
 // exceeded, hexadecimal in upper case, names of 8 characters and empty ones.
@@ -125,12 +127,12 @@ TEST_F(LumplookTest, RecordLoopsFollowTheLumpAndStopAtTheEndOfTheFile) {
               "OPT=OPTION\r\n"
               "00000:  X:    1  Y:    2  ANGLE:  3  TYPE:   4  OPT:  5 \r\n"
               "00001:  X:    6  Y:    7  ANGLE:  8  TYPE:   9  OPT: 10 \r\n");
-    EXPECT_EQ(CountOf(RecordLump::Things), 1u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 1u);
     const std::string vertexes = Dump("vertexes.lev");
     EXPECT_EQ(std::count(vertexes.begin(), vertexes.end(), '\n'), 2) << vertexes;
-    EXPECT_EQ(CountOf(RecordLump::Vertexes), 2u);
+    EXPECT_EQ(CountOf(LevelLump::Vertexes), 2u);
     EXPECT_EQ(Dump("segs.lev"), "?\?=Beats the hell outa me. Do you know?\r\nLPTR=pointer to the accociated linedef\r\n");
-    EXPECT_EQ(CountOf(RecordLump::Segs), 0u);
+    EXPECT_EQ(CountOf(LevelLump::Segs), 0u);
     EXPECT_EQ(Dump("ssector.lev"), "");
 }
 
@@ -143,8 +145,8 @@ TEST_F(LumplookTest, LumpsOver64KAreHeldWhole) {
     wadbuild::AddLevel(wad, "E1M1", l);
     PutWad(wadbuild::Build(wad));
     ASSERT_EQ(Run({"E1M1"}).Out, FoundLines("E1M1"));
-    EXPECT_EQ(CountOf(RecordLump::Sidedefs), 2500u);
-    EXPECT_EQ(CountOf(RecordLump::Vertexes), 20000u);
+    EXPECT_EQ(CountOf(LevelLump::Sidedefs), 2500u);
+    EXPECT_EQ(CountOf(LevelLump::Vertexes), 20000u);
     EXPECT_EQ(leveldump::VertexAt(leveldump::Level, 19999).X, 9999);
     const std::string vertexes = Dump("vertexes.lev");
     EXPECT_NE(vertexes.find("19999:\t X:9999 Y: 199  \r\n"), std::string::npos);
@@ -284,7 +286,7 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
         const std::string name = DumpNames()[static_cast<std::size_t>(c.Lump)];
         EXPECT_EQ(r.Err, "dump/" + name + ": " + c.CutLine + "\n") << c.What;
         const std::string text = Dump(name);
-        EXPECT_LE(text.size(), leveldump::DumpFileLimit(c.Lump)) << c.What;
+        EXPECT_LE(text.size(), leveldump::DumpFiles[c.Lump].SizeBound) << c.What;
         const std::string cutLine = std::string(c.CutLine) + "\r\n";
         ASSERT_GT(text.size(), cutLine.size()) << c.What;
         EXPECT_EQ(text.substr(text.size() - cutLine.size()), cutLine) << c.What;
@@ -292,7 +294,7 @@ TEST_F(LumplookTest, HostileLumpsAreCutAtTheirLimits) {
         for (int t = 0; t < leveldump::RecordLumpCount; ++t)
             EXPECT_LE(leveldump::Level.Tables[t].Count, leveldump::RecordLimit) << c.What;
         if (c.Lump == 3) {
-            EXPECT_EQ(CountOf(RecordLump::Vertexes), leveldump::RecordLimit);
+            EXPECT_EQ(CountOf(LevelLump::Vertexes), leveldump::RecordLimit);
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), leveldump::RecordLimit + 1);
             EXPECT_EQ(text.substr(0, 21), "00000:\t X:   0 Y:   0");
         } else if (c.Words.empty()) {
@@ -341,7 +343,7 @@ TEST_F(LumplookTest, ADumpFileThatCannotBeCreatedIsSkippedAndTheRunGoesOn) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, "dump/linedefs.lev: Is a directory\n");
-    EXPECT_EQ(CountOf(RecordLump::Linedefs), 3u);
+    EXPECT_EQ(CountOf(LevelLump::Linedefs), 3u);
     EXPECT_TRUE(fs::is_directory("dump/linedefs.lev"));
     EXPECT_TRUE(DumpExists("sidedefs.lev"));
     EXPECT_TRUE(DumpExists("overview.png"));
@@ -380,7 +382,7 @@ TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
     const RunResult r = Run({"E1M1"});
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, std::string("dump/things.lev: ") + platform::ErrorText(platform::ErrorDiskWrite) + "\n");
-    EXPECT_EQ(CountOf(RecordLump::Things), 2u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 2u);
     EXPECT_FALSE(DumpExists("things.lev"));  // no part of a dump is left
     EXPECT_EQ(Dump("linedefs.lev").substr(0, 13), "SPCL=SPECIAL\r");
 }
@@ -398,8 +400,8 @@ TEST_F(LumplookTest, AReadFailureIsReportedAndTheTableHoldsWhatWasRead) {
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, std::string("DOOM1.WAD: ") + platform::ErrorText(EIO) + "\n");
     EXPECT_EQ(Dump("things.lev"), "OPT=OPTION\r\n");
-    EXPECT_EQ(CountOf(RecordLump::Things), 0u);
-    EXPECT_EQ(CountOf(RecordLump::Linedefs), 3u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 0u);
+    EXPECT_EQ(CountOf(LevelLump::Linedefs), 3u);
 }
 
 // The dump line writers against the C library's printf with the record formats the
@@ -420,7 +422,7 @@ std::string Reference(const char* format, ...) {
 }
 
 // The record's line as printf makes it from the lump's format.
-std::string ReferenceLine(RecordLump lump, int i, const std::uint8_t* r) {
+std::string ReferenceLine(LevelLump lump, int i, const std::uint8_t* r) {
     auto s = [r](int offset) { return static_cast<int>(leveldump::Signed16(r + offset)); };
     auto u = [r](int offset) { return static_cast<unsigned>(leveldump::Word16(r + offset)); };
     auto name = [r](int offset) {
@@ -428,31 +430,35 @@ std::string ReferenceLine(RecordLump lump, int i, const std::uint8_t* r) {
         return text.substr(0, text.find('\0'));
     };
     switch (lump) {
-        case RecordLump::Things:
+        case LevelLump::Things:
             return Reference("%05d:  X:%5d  Y:%5d  ANGLE:%3d  TYPE:%4d  OPT:%3d \n", i, s(0), s(2), s(4), s(6), s(8));
-        case RecordLump::Linedefs:
+        case LevelLump::Linedefs:
             return Reference("%05d:\t A:%4d B:%4d FLAGS:%2X SPCL:%2d TAG:%2d PSDB:%4d PSDT:%4d \n", i, s(0), s(2), u(4),
                              s(6), s(8), s(10), s(12));
-        case RecordLump::Sidedefs:
+        case LevelLump::Sidedefs:
             return Reference("%05d: FLAGS:%2X TINT:%3d NAME1:%-8s NAME2:%-8s NAME3:%-8s ??:%d\n", i, u(0), s(2),
                              name(4).c_str(), name(12).c_str(), name(20).c_str(), s(28));
-        case RecordLump::Vertexes: return Reference("%05d:\t X:%4d Y:%4d  \n", i, s(0), s(2));
-        case RecordLump::Segs:
+        case LevelLump::Vertexes: return Reference("%05d:\t X:%4d Y:%4d  \n", i, s(0), s(2));
+        case LevelLump::Segs:
             return Reference("%05d:\t A:%4d B:%4d ??:%4X FLIP:%4d LPTR:%4d ??:%4d \n", i, s(0), s(2), u(4), s(8), s(6),
                              s(10));
-        case RecordLump::Subsectors: return Reference("%05d:\t SIDES:%4d START:%4d \n", i, s(0), s(2));
-        case RecordLump::Nodes:
+        case LevelLump::Subsectors: return Reference("%05d:\t SIDES:%4d START:%4d \n", i, s(0), s(2));
+        case LevelLump::Nodes:
             return Reference("%05d:\t X:%4d Y:%4d ??:%4X ??:%4X\n", i, s(0), s(2), u(4), u(6)) +
                    Reference("        [%d,%d,%d,%d,%d,%d,%d,%d] ??:%4X ??:%4X  \n", s(8), s(10), s(12), s(14), s(16),
                              s(18), s(20), s(22), u(24), u(26));
-        case RecordLump::Sectors:
+        case LevelLump::Sectors:
             return Reference("%05d:  FH:%4d  CH:%4d  FN:%-8s  CN:%-8s  LIGHT:%2X  SPCL:%2d  TAG:%2d \n", i, s(0), s(2),
                              name(4).c_str(), name(12).c_str(), u(20), s(22), s(24));
+        case LevelLump::Reject:
+        case LevelLump::Blockmap: break;  // no record lines
     }
     return "";
 }
 
-TEST(DumpText, RecordLinesAreThoseOfPrintfWithCrLf) {
+class DumpLines : public hangartest::ScratchDirTest {};
+
+TEST_F(DumpLines, RecordLinesAreThoseOfPrintfWithCrLf) {
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -460,33 +466,37 @@ TEST(DumpText, RecordLinesAreThoseOfPrintfWithCrLf) {
     };
     // Words that reach each width and sign; name bytes of letters, NULs and 8 in a row.
     const std::uint16_t chosen[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, 32768, 65535, 0xFF80, 0x1C};
-    const std::uint32_t indices[] = {0, 1, 99999, 100000, 1048575, 4294967295u};
-    char out[leveldump::LongestRecordLine];
+    // Past 99,999 records the index has six digits.
+    constexpr std::uint32_t Count = 100002;
+    ASSERT_TRUE(fs::create_directory("dump"));
+    auto file = std::make_unique<leveldump::DumpFile>();
     for (int t = 0; t < leveldump::RecordLumpCount; ++t) {
-        const RecordLump lump = static_cast<RecordLump>(t);
-        for (int trial = 0; trial < 3000; ++trial) {
-            std::uint8_t record[32];
-            for (std::uint32_t b = 0; b < leveldump::RecordSizes[t]; b += 2) {
-                const std::uint16_t w =
-                    trial % 3 == 0 ? chosen[next() % std::size(chosen)] : static_cast<std::uint16_t>(next());
+        const LevelLump lump = static_cast<LevelLump>(t);
+        const std::uint32_t size = leveldump::RecordSizes[t];
+        std::vector<std::uint8_t> records(std::size_t{Count} * size);
+        for (std::uint32_t i = 0; i < Count; ++i) {
+            std::uint8_t* record = records.data() + std::size_t{i} * size;
+            for (std::uint32_t b = 0; b < size; b += 2) {
+                const std::uint16_t w = i % 3 == 0 ? chosen[next() % std::size(chosen)] : static_cast<std::uint16_t>(next());
                 record[b] = static_cast<std::uint8_t>(w);
                 record[b + 1] = static_cast<std::uint8_t>(w >> 8);
             }
-            if (trial % 2 == 1)  // name-like bytes: letters and NULs
-                for (std::uint32_t b = 0; b < leveldump::RecordSizes[t]; ++b)
+            if (i % 2 == 1)  // name-like bytes: letters and NULs
+                for (std::uint32_t b = 0; b < size; ++b)
                     record[b] = next() % 4 == 0 ? 0 : static_cast<std::uint8_t>('A' + next() % 26);
-            const std::uint32_t index = trial < 6 ? indices[trial] : next() % 200000;
-            const char* end = leveldump::PutRecordLine(out, lump, index, record);
-            ASSERT_LE(static_cast<std::size_t>(end - out), leveldump::LongestLineOf(leveldump::RecordDumps[t]));
-            // printf's %05d takes an int: the largest index is compared as a printed int only up to 2^31.
-            if (index > 2147483647u) {
-                EXPECT_EQ(std::string(out, 10), "4294967295") << t;
-                continue;
-            }
-            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
-                      ReferenceLine(lump, static_cast<int>(index), record))
-                << t << " " << trial;
         }
+        leveldump::CreateDump(*file, "lines.lev");
+        leveldump::WriteRecordLines(*file, lump, records.data(), Count);
+        leveldump::CloseDump(*file);
+        const std::string text = ReadWhole("dump/lines.lev");
+        std::size_t at = 0;
+        for (std::uint32_t i = 0; i < Count; ++i) {
+            const std::string line = ReferenceLine(lump, static_cast<int>(i), records.data() + std::size_t{i} * size);
+            ASSERT_LE(line.size(), leveldump::LongestLineOf(leveldump::RecordDumps[t])) << t << " " << i;
+            ASSERT_EQ(text.substr(at, line.size()), line) << t << " " << i;
+            at += line.size();
+        }
+        EXPECT_EQ(at, text.size()) << t;
     }
 }
 

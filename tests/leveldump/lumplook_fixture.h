@@ -125,7 +125,7 @@ protected:
     static std::string Dump(const std::string& name) { return ReadWhole("dump/" + name); }
     static bool DumpExists(const std::string& name) { return fs::exists("dump/" + name); }
 
-    static std::uint32_t CountOf(leveldump::RecordLump lump) {
+    static std::uint32_t CountOf(leveldump::LevelLump lump) {
         return leveldump::Level.Tables[static_cast<int>(lump)].Count;
     }
 
@@ -133,9 +133,11 @@ protected:
 
 // The ten dump files in lump order.
 inline const std::vector<std::string>& DumpNames() {
-    static const std::vector<std::string> names = {"things.lev", "linedefs.lev", "sidedefs.lev", "vertexes.lev",
-                                                   "segs.lev",   "ssector.lev",  "nodes.lev",    "sectors.lev",
-                                                   "reject.lev", "blockm.lev"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) list.push_back(file.FileName);
+        return list;
+    }();
     return names;
 }
 

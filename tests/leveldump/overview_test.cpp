@@ -8,7 +8,7 @@ namespace lumplooktest {
 namespace {
 
 using leveldump::MapView;
-using leveldump::RecordLump;
+using leveldump::LevelLump;
 using leveldump::ScreenPoint;
 
 // Level tables over record bytes the test owns.
@@ -16,12 +16,12 @@ struct OwnTables {
     wadbuild::Bytes Things, Linedefs, Vertexes;
     leveldump::LevelTables Tables{};
     void Point() {
-        auto set = [this](RecordLump lump, wadbuild::Bytes& bytes, std::uint32_t size) {
+        auto set = [this](LevelLump lump, wadbuild::Bytes& bytes, std::uint32_t size) {
             Tables.Tables[static_cast<int>(lump)] = {bytes.data(), static_cast<std::uint32_t>(bytes.size() / size)};
         };
-        set(RecordLump::Things, Things, 10);
-        set(RecordLump::Linedefs, Linedefs, 14);
-        set(RecordLump::Vertexes, Vertexes, 4);
+        set(LevelLump::Things, Things, 10);
+        set(LevelLump::Linedefs, Linedefs, 14);
+        set(LevelLump::Vertexes, Vertexes, 4);
     }
 };
 

@@ -5,7 +5,7 @@
 namespace lumplooktest {
 namespace {
 
-using leveldump::RecordLump;
+using leveldump::LevelLump;
 
 wadbuild::Bytes SampleWadWith(const char* marker) {
     wadbuild::Wad wad;
@@ -71,9 +71,9 @@ TEST_F(LumplookTest, AFoundLevelIsDumpedDrawnAndWaitsForOneKey) {
     EXPECT_EQ(r.KeysLeft, 0u);
     for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << name;
     EXPECT_TRUE(DumpExists("overview.png"));
-    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
-    EXPECT_EQ(CountOf(RecordLump::Vertexes), 20u);
-    EXPECT_EQ(CountOf(RecordLump::Linedefs), 20u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 6u);
+    EXPECT_EQ(CountOf(LevelLump::Vertexes), 20u);
+    EXPECT_EQ(CountOf(LevelLump::Linedefs), 20u);
 }
 
 TEST_F(LumplookTest, TheMarkerNameMustMatchExactlyAndMayFillAllEightBytes) {
@@ -87,7 +87,7 @@ TEST_F(LumplookTest, TheMarkerNameMustMatchExactlyAndMayFillAllEightBytes) {
     EXPECT_EQ(Run({"E1M2ABC"}).Out, OpeningLines() + "Cant Find Level");
     const RunResult r = Run({"e1m2abcd"});
     EXPECT_EQ(r.Out, FoundLines("E1M2ABCD"));
-    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 6u);
 }
 
 TEST_F(LumplookTest, AnyEntryWithTheNameIsTakenAsTheMarkerAndTheNextTenByPosition) {
@@ -99,8 +99,8 @@ TEST_F(LumplookTest, AnyEntryWithTheNameIsTakenAsTheMarkerAndTheNextTenByPositio
     PutWad(wadbuild::Build(wad));
     const RunResult r = Run({"ENDOOM"});
     EXPECT_EQ(r.Out, FoundLines("ENDOOM"));
-    EXPECT_EQ(CountOf(RecordLump::Things), 2u);
-    EXPECT_EQ(CountOf(RecordLump::Vertexes), 2u);  // 8 bytes of 4-byte vertexes
+    EXPECT_EQ(CountOf(LevelLump::Things), 2u);
+    EXPECT_EQ(CountOf(LevelLump::Vertexes), 2u);  // 8 bytes of 4-byte vertexes
 }
 
 TEST_F(LumplookTest, TheWalkGoesOnIntoDataBehindTheDirectory) {
@@ -122,7 +122,7 @@ TEST_F(LumplookTest, TheWalkGoesOnIntoDataBehindTheDirectory) {
     PutWad(bytes);
     const RunResult r = Run({"E2M1"});
     EXPECT_EQ(r.Out, FoundLines("E2M1"));
-    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 6u);
 }
 
 TEST_F(LumplookTest, AnExistingDumpDirectoryIsUsedAndItsFilesReplaced) {
@@ -242,9 +242,9 @@ TEST_F(LumplookTest, EntriesMissingBehindTheMarkerAreEmptyLumps) {
     PutWad(wadbuild::Build(wad));
     const RunResult r = Run({"E1M1"});
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
-    EXPECT_EQ(CountOf(RecordLump::Things), 6u);
-    EXPECT_EQ(CountOf(RecordLump::Linedefs), 20u);
-    EXPECT_EQ(CountOf(RecordLump::Sidedefs), 0u);
+    EXPECT_EQ(CountOf(LevelLump::Things), 6u);
+    EXPECT_EQ(CountOf(LevelLump::Linedefs), 20u);
+    EXPECT_EQ(CountOf(LevelLump::Sidedefs), 0u);
     EXPECT_EQ(Dump("sidedefs.lev"),
               "TINT=color remaping\r\nNAME1-3=texture for bottom middle and top respectivly\r\n"
               "?\?=Beats the hell outa me. Do you know?\r\n");

@@ -8,7 +8,7 @@
 namespace lumplooktest {
 namespace {
 
-using leveldump::RecordLump;
+using leveldump::LevelLump;
 
 // The console lines of a complete run that read the WAD file named wad.
 std::string FoundIn(const std::string& wad, const std::string& level) {
@@ -79,7 +79,7 @@ TEST_F(LumplookTest, TheNameTestWithAndWithoutTheVariable) {
                 EXPECT_EQ(r.Out, FoundIn(wad, level)) << what;
                 EXPECT_EQ(r.KeysLeft, 0u) << what;
                 if (withVariable) {
-                    EXPECT_EQ(CountOf(RecordLump::Things), c.Things) << what;
+                    EXPECT_EQ(CountOf(LevelLump::Things), c.Things) << what;
                 }
                 for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << what << " " << name;
                 EXPECT_TRUE(DumpExists("overview.png")) << what;
