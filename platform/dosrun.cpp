@@ -21,14 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "childrun.h"
 #include "internal.h"
 #include "programrun.h"
 
 namespace platform {
 namespace {
 
-// DOS hands a child at most 126 characters of command tail.
-constexpr std::size_t TailLimit = 126;
 // The code of a refused run: nothing was started.
 constexpr int RefusedCode = EINVAL;
 
@@ -436,9 +435,7 @@ bool IsDosProgram(const char* path, std::string_view name) {
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(descriptor, head, sizeof(head));
     ::close(descriptor);
     if (exe) return got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
-    bool elf = got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
-    bool script = got >= 2 && head[0] == '#' && head[1] == '!';
-    return !elf && !script;
+    return ClassifyProgramHead(head, got > 0 ? static_cast<std::size_t>(got) : 0) == ProgramHead::Other;
 }
 
 bool FindDosEmulator(char* path, std::size_t capacity) {
@@ -461,7 +458,7 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
     plan.Layer[0] = '\0';
     plan.Batch[0] = '\0';
 
-    std::string_view tail = request.Tail.substr(0, request.Tail.size() < TailLimit ? request.Tail.size() : TailLimit);
+    std::string_view tail = CutTail(request.Tail);
     for (char c : tail) {
         if (c == '<' || c == '>' || c == '|') {
             Refuse(plan, "Not run: the command line holds <, > or |, which DOSBox takes as redirection.");

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "childrun.h"
 #include "console.h"
 #include "dosrun.h"
 #include "files.h"
@@ -23,8 +24,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// DOS hands a child at most 126 characters of command tail.
-constexpr std::size_t TailLimit = 126;
 // 126 characters hold at most 63 arguments; argv[0] and the terminator come on top.
 constexpr int MaxArguments = 64;
 
@@ -81,19 +80,11 @@ int CheckProgramFile(const char* path) {
     }
     ::close(descriptor);
 
-    if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return 0;
-    if (got >= 2 && head[0] == '#' && head[1] == '!') return CheckInterpreter(head, got);
-#if defined(__APPLE__)
-    if (got >= 4) {
-        static constexpr unsigned char MachMagics[][4] = {
-            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
-            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
-        };
-        for (const auto& magic : MachMagics) {
-            if (std::memcmp(head, magic, 4) == 0) return 0;
-        }
+    switch (ClassifyProgramHead(reinterpret_cast<const unsigned char*>(head), got)) {
+    case ProgramHead::Image: return 0;
+    case ProgramHead::Script: return CheckInterpreter(head, got);
+    case ProgramHead::Other: break;
     }
-#endif
     return ENOEXEC;
 }
 
@@ -124,6 +115,23 @@ int WaitForChild(pid_t child) {
 }
 
 }  // namespace
+
+ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size) {
+    if (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return ProgramHead::Image;
+    if (size >= 2 && head[0] == '#' && head[1] == '!') return ProgramHead::Script;
+#if defined(__APPLE__)
+    if (size >= 4) {
+        static constexpr unsigned char MachMagics[][4] = {
+            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
+            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
+        };
+        for (const auto& magic : MachMagics) {
+            if (std::memcmp(head, magic, 4) == 0) return ProgramHead::Image;
+        }
+    }
+#endif
+    return ProgramHead::Other;
+}
 
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs) {
     int count = 0;
@@ -164,7 +172,7 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     argumentText[name.size()] = '\0';
     argv[0] = argumentText;
     std::size_t used = name.size() + 1;
-    std::string_view tail = commandTail.substr(0, commandTail.size() < TailLimit ? commandTail.size() : TailLimit);
+    std::string_view tail = CutTail(commandTail);
     std::string_view pieces[MaxArguments];
     int count = SplitCommandTail(tail, pieces, MaxArguments);
     for (int i = 0; i < count; ++i) {
