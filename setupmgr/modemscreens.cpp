@@ -89,9 +89,17 @@ void EditSerialDriver(SetupRecord& setup) {
     if (!AskForEntry(setup.SerialDriver.View(), "Do you want to change it? ",
                      "Please enter a new Serial Driver Filename below (remember .EXE!)", entry))
         return;
-    // Taken only when a file of the name as typed is found, then cut to the
-    // field's 12 characters; no confirmation, no message. An empty entry names no
-    // file.
+    // A name longer than the field would be stored cut and then name no file: it
+    // is refused before the file is looked for.
+    static_assert(decltype(SetupRecord::SerialDriver)::Capacity == 12, "the refusal names the field's size");
+    if (entry.Size() > decltype(SetupRecord::SerialDriver)::Capacity) {
+        WriteLineEnd();
+        WriteLine("That name is too long: the setup holds 12 characters for the driver.");
+        PauseMessage(PressAnyKey);
+        return;
+    }
+    // Taken only when a file of the name as typed is found; no confirmation, no
+    // message. An empty entry names no file.
     if (!entry.Empty() && platform::FileExists(entry.View())) {
         setup.SerialDriver.Assign(entry.View());
         return;

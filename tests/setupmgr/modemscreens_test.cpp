@@ -177,12 +177,16 @@ TEST_F(ModemScreens, DriverTakenOnlyWhenThatExactFileIsFound) {
         std::string Entry;
         std::string Stored;  // the driver afterwards; SERSETUP.EXE when refused
         bool Refused;
+        bool TooLong = false;
     };
     const Case cases[] = {
         {"NEWDRV.EXE", "NEWDRV.EXE", false},
         {"newdrv.exe", "newdrv.exe", false},   // names are found with case ignored
         {"SERSETUP", "SERSETUP.EXE", true},    // no such file without its extension
-        {"drivers/LONGDRIVER.EXE", "drivers/LONG", false},  // found, then cut to 12
+        // A found name longer than the field would be stored cut and name no file.
+        {"drivers/LONGDRIVER.EXE", "SERSETUP.EXE", true, true},
+        {"drivers/ABCDE", "SERSETUP.EXE", true, true},  // 13 characters; no such file either
+        {"../NEWDRV.EX", "SERSETUP.EXE", true},      // 12 characters: looked for
         {"", "SERSETUP.EXE", true},
         {"drivers", "SERSETUP.EXE", true},     // a directory is not a file
     };
@@ -200,7 +204,8 @@ TEST_F(ModemScreens, DriverTakenOnlyWhenThatExactFileIsFound) {
         EXPECT_EQ(RowText(6), TrimRight(": " + c.Entry));
         if (c.Refused) {
             EXPECT_EQ(RowText(7), "");
-            EXPECT_EQ(RowText(8), "The file \"" + c.Entry + "\" does not exist in the current dir");
+            EXPECT_EQ(RowText(8), c.TooLong ? "That name is too long: the setup holds 12 characters for the driver."
+                                            : "The file \"" + c.Entry + "\" does not exist in the current dir");
             EXPECT_EQ(RowText(9), "Press any key to continue...");
         } else {
             EXPECT_EQ(RowText(8), "");
