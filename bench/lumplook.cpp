@@ -24,6 +24,7 @@
 
 #include "dumps.h"
 #include "graphics.h"
+#include "drawing.h"
 #include "overview.h"
 
 extern char** environ;
@@ -242,12 +243,18 @@ void BM_DrawLinedefs524288(benchmark::State& state) {
     leveldump::LevelTables level{};
     level.Tables[static_cast<int>(leveldump::LevelLump::Vertexes)] = {vertexes.data(), 2};
     level.Tables[static_cast<int>(leveldump::LevelLump::Linedefs)] = {linedefs.data(), LineCount};
+    leveldump::LevelDrawing drawing{};
+    if (!leveldump::FillDrawingFromDoomTables(drawing, level)) {
+        state.SkipWithError("no memory for the drawing");
+        return;
+    }
     leveldump::MapView view = leveldump::StartMapView();
-    leveldump::FitView(view, level);
+    leveldump::FitView(view, drawing);
     for (auto _ : state) {
         platform::EnterGraphicsScreen();
-        leveldump::DrawLinedefs(view, level);
+        leveldump::DrawLinedefs(view, drawing);
     }
+    leveldump::ReleaseDrawing(drawing);
 }
 BENCHMARK(BM_DrawLinedefs524288)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "drawing.h"
 #include "dumptext.h"
 #include "memory.h"
 #include "messages.h"
@@ -224,6 +225,7 @@ void ReleaseLevelTables() {
     }
     platform::ReleaseBlock(BlockmapWords.Words);
     BlockmapWords = BlockmapTable{nullptr, 0};
+    ReleaseDrawing(Drawing);
 }
 
 }  // namespace leveldump

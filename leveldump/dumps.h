@@ -157,8 +157,8 @@ std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize);
 // then stops the run with "Out of Memory".
 bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row);
 
-// Frees the tables of an earlier run in this process and empties them (a run in a
-// test or fuzz loop; the program itself never frees them).
+// Frees the tables and the drawing of an earlier run in this process and empties them
+// (a run in a test or fuzz loop; the program itself never frees them).
 void ReleaseLevelTables();
 
 }  // namespace leveldump

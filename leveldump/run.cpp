@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console.h"
+#include "drawing.h"
 #include "dumps.h"
 #include "files.h"
 #include "graphics.h"
@@ -127,9 +128,10 @@ void RunLumplook(int argc, const char* const* argv) {
     std::fputs("Dump written!\n", out);
 
     // The overview, saved as a picture before the wait.
-    FitView(Run.View, Level);
-    DrawLinedefs(Run.View, Level);
-    PlotThings(Run.View, Level);
+    if (!FillDrawingFromDoomTables(Drawing, Level)) AbortWithMessage("Out of Memory");
+    FitView(Run.View, Drawing);
+    DrawLinedefs(Run.View, Drawing);
+    PlotThings(Run.View, Drawing);
     const int saved = platform::WritePicturePng("dump/overview.png");
     if (saved != 0) ReportFileError("dump/overview.png", saved);
     FlushMessages();

@@ -11,26 +11,15 @@ using leveldump::MapView;
 using leveldump::LevelLump;
 using leveldump::ScreenPoint;
 
-// Level tables over record bytes the test owns.
-struct OwnTables {
-    wadbuild::Bytes Things, Linedefs, Vertexes;
-    leveldump::LevelTables Tables{};
-    void Point() {
-        auto set = [this](LevelLump lump, wadbuild::Bytes& bytes, std::uint32_t size) {
-            Tables.Tables[static_cast<int>(lump)] = {bytes.data(), static_cast<std::uint32_t>(bytes.size() / size)};
-        };
-        set(LevelLump::Things, Things, 10);
-        set(LevelLump::Linedefs, Linedefs, 14);
-        set(LevelLump::Vertexes, Vertexes, 4);
-    }
-};
-
+// The fit over a drawing of the vertexes alone.
 MapView FitOver(std::initializer_list<std::pair<int, int>> vertexes) {
-    OwnTables own;
-    for (const auto& [x, y] : vertexes) wadbuild::AddVertex(own.Vertexes, x, y);
-    own.Point();
+    leveldump::LevelDrawing drawing{};
+    EXPECT_TRUE(leveldump::AllocateDrawing(drawing, static_cast<std::uint32_t>(vertexes.size()), 0, 0));
+    std::uint32_t i = 0;
+    for (const auto& [x, y] : vertexes) drawing.Vertexes[i++] = {x, y};
     MapView view = leveldump::StartMapView();
-    leveldump::FitView(view, own.Tables);
+    leveldump::FitView(view, drawing);
+    leveldump::ReleaseDrawing(drawing);
     return view;
 }
 
@@ -58,21 +47,60 @@ TEST(MapOverview, A4000By2000MapIsScaledBy8CentredWithYUp) {
     ExpectPoint(view, 991, 509, 319, 239);
 }
 
-TEST(MapOverview, ScalesFromTheLargerExtent) {
+// The DOS scale is the larger extent / 500; the scale drawn is the smallest whole
+// number not below it (nor 1) that keeps every vertex inside 640 x 480. The centre
+// sits at 320, 240 with the larger half of an odd extent right of it and above it, so
+// 638 units across fit at scale 1 but 639 do not; 479 up fit, 480 do not.
+TEST(MapOverview, ScaleIsTheDosScaleRaisedUntilEveryVertexIsInside) {
     struct Case {
-        int Width, Height, Scale;
+        int Width, Height, DosScale, Scale;
     };
-    const Case cases[] = {{999, 10, 1}, {10, 999, 1}, {500, 0, 1}, {1000, 999, 2}, {499, 499, 0}, {0, 0, 0}};
+    const Case cases[] = {{500, 0, 1, 1},     {638, 0, 1, 1},     {639, 0, 1, 2},    {0, 479, 0, 1},
+                          {0, 480, 0, 2},     {499, 499, 0, 2},   {0, 0, 0, 1},      {999, 10, 1, 2},
+                          {10, 999, 1, 3},    {1000, 999, 2, 3},  {4000, 2000, 8, 8}, {4000, 3000, 8, 8},
+                          {4000, 3900, 8, 9}, {1277, 0, 2, 2},    {1278, 0, 2, 2},    {1283, 0, 2, 3},
+                          {0, 959, 1, 2},     {0, 960, 1, 3},     {65535, 65535, 131, 137}};
     for (const Case& c : cases) {
         const MapView view = FitOver({{0, 0}, {c.Width, c.Height}});
+        EXPECT_EQ(view.DosScale, c.DosScale) << c.Width << "x" << c.Height;
         EXPECT_EQ(view.ScaleX, c.Scale) << c.Width << "x" << c.Height;
         EXPECT_EQ(view.ScaleY, -c.Scale) << c.Width << "x" << c.Height;
     }
-    // Scale 0 draws at scale 1: a small map's corners a whole map unit per pixel.
+    // Scale 1 draws a small map's corners a whole map unit per pixel.
     const MapView small = FitOver({{100, 100}, {300, 200}});
     ExpectPoint(small, 200, 150, 320, 240);
     ExpectPoint(small, 100, 100, 220, 290);
     ExpectPoint(small, 300, 200, 420, 190);
+}
+
+// The scale against a search written from the rule itself: from the DOS scale (1
+// where it is 0) up, the first whole number at which all four corners of the box land
+// inside the picture through the DOS transform. Boxes of every size class up to the
+// 16-bit map, at positions off the origin.
+TEST(MapOverview, ScaleIsTheFirstAtWhichTheCornersLandInside) {
+    const auto inside = [](int minX, int minY, int maxX, int maxY, int scale) {
+        const int width = maxX - minX, height = maxY - minY;
+        const int offsetX = -(width / 2 + minX), offsetY = -(height / 2 + minY);
+        for (int x : {minX, maxX})
+            for (int y : {minY, maxY}) {
+                const int sx = (x + offsetX) / scale + 320, sy = (y + offsetY) / -scale + 240;
+                if (sx < 0 || sx > 639 || sy < 0 || sy > 479) return false;
+            }
+        return true;
+    };
+    int checked = 0;
+    for (int width = 0; width <= 65535; width += width < 2000 ? 1 : 97)
+        for (int height : {0, 1, width / 3, width * 3 / 4 + 1, width - 1, width, width + 1, width * 2}) {
+            if (height > 65535) continue;
+            const int minX = -(width / 3) - 17, minY = 5 - height / 2;
+            const MapView view = FitOver({{minX, minY}, {minX + width, minY + height}});
+            const int larger = width > height ? width : height;
+            int scale = larger / 500 > 1 ? larger / 500 : 1;
+            while (!inside(minX, minY, minX + width, minY + height, scale)) ++scale;
+            ASSERT_EQ(view.ScaleX, scale) << width << "x" << height;
+            ++checked;
+        }
+    EXPECT_GT(checked, 10000);
 }
 
 TEST(MapOverview, NoVertexesKeepTheStartValues) {
@@ -87,10 +115,11 @@ TEST(MapOverview, NoVertexesKeepTheStartValues) {
 TEST(MapOverview, MapsWiderThan32767UnitsAreTransformedIn32Bits) {
     const MapView view = FitOver({{-30000, -30000}, {30000, 30000}});
     EXPECT_EQ(view.Width, 60000);
-    EXPECT_EQ(view.ScaleX, 120);
+    EXPECT_EQ(view.DosScale, 120);  // 30000 / 120 = 250 pixels each way: off the top and the bottom
+    EXPECT_EQ(view.ScaleX, 126);
     ExpectPoint(view, 0, 0, 320, 240);
-    ExpectPoint(view, -30000, -30000, 70, 490);
-    ExpectPoint(view, 30000, 30000, 570, -10);
+    ExpectPoint(view, -30000, -30000, 82, 478);
+    ExpectPoint(view, 30000, 30000, 558, 2);
 }
 
 // A 4,000 x 2,000 box: bottom FLAGS 1, right 16, top 4, left 28; two linedefs with a
