@@ -135,11 +135,7 @@ void ExitProgram(int status) {
         std::_Exit(status);
     }
     Console.Exiting = true;
-    if (Console.Started || Console.TestMode) {
-        PresentScreen();
-        TerminalRestore();
-    }
-    Console.Restored = true;
+    EndScreen();
     if (GraphicsShutdown) GraphicsShutdown();
     if (Console.TestMode && Console.Catch) {
         Console.CaughtStatus = status;
@@ -147,6 +143,15 @@ void ExitProgram(int status) {
     }
     if (std::fflush(stdout) != 0 && status == 0) status = 1;
     std::exit(status);
+}
+
+void EndScreen() {
+    if (Console.Restored) return;
+    if (Console.Started || Console.TestMode) {
+        PresentScreen();
+        TerminalRestore();
+    }
+    Console.Restored = true;
 }
 
 const char* ProgramName() { return Console.Setup.ProgramName ? Console.Setup.ProgramName : ""; }
@@ -234,7 +239,7 @@ void ReadLine(LineText& line) {
 // ---- The terminal ----------------------------------------------------------------------
 
 void PresentScreen() {
-    if (!Console.Started && !Console.TestMode) return;
+    if ((!Console.Started && !Console.TestMode) || Console.Restored) return;
     TerminalPresent();
 }
 

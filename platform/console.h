@@ -77,6 +77,10 @@ void StartConsole(const ConsoleSetup& setup);
 // then exits with the status. Guarded against running twice. Called by the programs'
 // normal end and by every platform stop (I/O error stop, break, end of input).
 [[noreturn]] void ExitProgram(int status);
+// The terminal given back as ExitProgram gives it back (the model presented first),
+// for a program that hands the terminal to one last child before it ends: nothing
+// is drawn after it, and ExitProgram then only exits.
+void EndScreen();
 
 // ---- Screen operations (DOS semantics, all on the model) ---------------------
 

@@ -246,4 +246,75 @@ int RunChild(const char* path, char* const argv[], int outputDescriptor, int* wa
     return error;
 }
 
+// ---- HANGAR_GAME ----------------------------------------------------------------------
+
+static_assert(sizeof(GameCommand::Path) == PathCapacity);
+
+bool AddGameArgument(GameCommand& command, std::string_view argument) {
+    if (command.ArgumentCount >= GameMaxArguments || argument.find('\0') != std::string_view::npos ||
+        command.TextUsed + argument.size() + 1 > sizeof command.Text)
+        return false;
+    char* at = command.Text + command.TextUsed;
+    std::memcpy(at, argument.data(), argument.size());
+    at[argument.size()] = '\0';
+    command.TextUsed += argument.size() + 1;
+    command.Arguments[command.ArgumentCount++] = at;
+    command.Arguments[command.ArgumentCount] = nullptr;
+    return true;
+}
+
+int ReadGameCommand(GameCommand& command) {
+    command.Set = false;
+    command.Path[0] = '\0';
+    command.ArgumentCount = 0;
+    command.OwnCount = 0;
+    command.Arguments[0] = nullptr;
+    command.TextUsed = 0;
+    std::string_view words[GameMaxArguments + 1];
+    const int count = SplitCommandTail(EnvironmentText(GameVariable), words, GameMaxArguments + 1);
+    if (count == 0) return 0;
+    command.Set = true;
+    if (count > GameMaxArguments) return E2BIG;
+    for (int i = 0; i < count; ++i)
+        if (!AddGameArgument(command, words[i])) return E2BIG;
+    command.OwnCount = count;
+    const std::string_view program = words[0];
+    if (program.find('/') == std::string_view::npos)
+        return FindOnPath(program, command.Path, sizeof command.Path) ? 0 : ENOENT;
+    if (program.size() >= sizeof command.Path) return ENAMETOOLONG;
+    std::memcpy(command.Path, program.data(), program.size());
+    command.Path[program.size()] = '\0';
+    return 0;
+}
+
+bool HasGameArgument(const GameCommand& command, std::string_view argument) {
+    for (int i = 1; i < command.OwnCount; ++i) {
+        const std::string_view own = command.Arguments[i];
+        if (own.size() != argument.size()) continue;
+        std::size_t k = 0;
+        while (k < own.size() && FoldCase(own[k]) == FoldCase(argument[k])) ++k;
+        if (k == own.size()) return true;
+    }
+    return false;
+}
+
+const char* SignalText(int signal) { return ::strsignal(signal); }
+
+int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end) {
+    end = ChildEnd{0, 0};
+    EndScreen();
+    if (int fault = TakeFileFault(FileOperation::Run)) return fault;
+    if (int refused = CheckProgramFile(path)) return refused;
+    posix_spawnattr_t attributes;
+    if (int error = PrepareAttributes(attributes)) return error;
+    pid_t child = -1;
+    const int error = ::posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (error != 0) return error;
+    const int status = WaitForChild(child);
+    if (WIFSIGNALED(status)) end.Signal = WTERMSIG(status);
+    else if (WIFEXITED(status)) end.ExitStatus = WEXITSTATUS(status);
+    return 0;
+}
+
 }  // namespace platform

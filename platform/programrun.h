@@ -38,4 +38,51 @@ bool IsExecutableFile(const char* path);
 // fit capacity (such an entry is skipped).
 bool FindOnPath(std::string_view name, char* path, std::size_t capacity);
 
+// ---- A native DOOM port: HANGAR_GAME ------------------------------------------------
+
+// The variable that names the port: "program [arguments]", split at blanks, no shell.
+constexpr const char* GameVariable = "HANGAR_GAME";
+constexpr int GameMaxArguments = 64;
+
+// The port's command line: HANGAR_GAME's program and arguments, then what the program
+// adds. The arguments point into Text, so a GameCommand is never copied.
+struct GameCommand {
+    bool Set;                                // HANGAR_GAME names a program (unset, empty or blank: false)
+    char Path[1280];                         // the program's file: a name with "/" as given, else found on PATH
+    int ArgumentCount;                       // in Arguments: argv[0] (the program as named) and the rest
+    int OwnCount;                            // how many of them HANGAR_GAME gave, argv[0] included
+    char* Arguments[GameMaxArguments + 1];   // the argv, ended by nullptr
+    char Text[4096];
+    std::size_t TextUsed;
+};
+
+// Reads HANGAR_GAME into command. 0 with Set false when it names nothing; 0 with Set
+// true when the program is there to try (a name without "/" is found in PATH's
+// absolute directories, FindOnPath; one with "/" is taken as given and checked at the
+// start); ENOENT when a name without "/" is on no such directory; E2BIG when the
+// words do not fit GameMaxArguments or Text.
+int ReadGameCommand(GameCommand& command);
+// Appends an argument; false, and nothing appended, when it does not fit.
+bool AddGameArgument(GameCommand& command, std::string_view argument);
+// True when HANGAR_GAME's own arguments hold argument, case ignored (the ports
+// compare their switches so).
+bool HasGameArgument(const GameCommand& command, std::string_view argument);
+
+// How a child program ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+    int ExitStatus;  // 0..255 when it exited
+    int Signal;      // the signal's number when one ended it, else 0
+};
+// The system's name of a signal ("Segmentation fault").
+const char* SignalText(int signal);
+
+// The last thing a program does before it ends: the terminal is given back as at the
+// program's end (EndScreen, console.h), then the program at path runs with argv (no
+// shell, no PATH search, default signal handling, this program ignoring SIGINT and
+// SIGQUIT meanwhile) and is waited for. Returns 0 when it ran, with end set; else
+// the errno of the failed start (a file that is neither an executable image nor a
+// "#!" script is refused with ENOEXEC before any child starts). The fault switch of
+// files.h (FileOperation::Run) can fail it.
+int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end);
+
 }  // namespace platform
