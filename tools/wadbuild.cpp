@@ -4,6 +4,10 @@
 //   wadbuild pack OUT.WAD [-iwad] NAME[=FILE] ...
 //                                            lumps in the order given; a NAME
 //                                            without =FILE is an empty lump
+//   wadbuild hexen OUT.WAD IN.WAD LEVEL      IN.WAD's DOOM-format LEVEL as a
+//                                            Hexen-format level (with BEHAVIOR)
+//   wadbuild udmf OUT.WAD IN.WAD LEVEL       IN.WAD's DOOM-format LEVEL as a UDMF
+//                                            level (TEXTMAP, ENDMAP)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +18,8 @@ namespace {
 
 int Usage() {
     std::fputs("usage: wadbuild sample OUT.WAD\n"
-               "       wadbuild pack OUT.WAD [-iwad] NAME[=FILE] ...\n", stderr);
+               "       wadbuild pack OUT.WAD [-iwad] NAME[=FILE] ...\n"
+               "       wadbuild hexen|udmf OUT.WAD IN.WAD LEVEL\n", stderr);
     return 2;
 }
 
@@ -44,6 +49,23 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const char* out = argv[2];
     if (std::strcmp(argv[1], "sample") == 0 && argc == 3) return Written(out, wadbuild::SampleWad());
+    const bool hexen = std::strcmp(argv[1], "hexen") == 0, udmf = std::strcmp(argv[1], "udmf") == 0;
+    if ((hexen || udmf) && argc == 5) {
+        wadbuild::Bytes in;
+        if (!ReadWhole(argv[3], in)) {
+            std::perror(argv[3]);
+            return 1;
+        }
+        wadbuild::Level level;
+        if (!wadbuild::ReadLevel(in, argv[4], level)) {
+            std::fprintf(stderr, "wadbuild: %s holds no level %s with ten lumps behind it\n", argv[3], argv[4]);
+            return 1;
+        }
+        wadbuild::Wad wad;
+        if (hexen) wadbuild::AddHexenLevel(wad, argv[4], wadbuild::HexenLevel(level));
+        else wadbuild::AddTextmapLevel(wad, argv[4], wadbuild::TextmapOf(level));
+        return Written(out, wadbuild::Build(wad));
+    }
     if (std::strcmp(argv[1], "pack") != 0) return Usage();
     wadbuild::Wad wad;
     for (int i = 3; i < argc; ++i) {

@@ -157,6 +157,23 @@ inline void AddLevel(Wad& wad, std::string_view marker, const Level& level) {
     wad.Lumps.push_back(MakeLump("BLOCKMAP", level.Blockmap));
 }
 
+// The Hexen format's THINGS (20 bytes) and LINEDEFS (16 bytes) records; special and
+// arguments are bytes.
+inline void AddHexenThing(Bytes& out, int tid, int x, int y, int height, int angle, int type, int options,
+                          int special, const int (&args)[5]) {
+    Put16(out, tid); Put16(out, x); Put16(out, y); Put16(out, height); Put16(out, angle); Put16(out, type);
+    Put16(out, options);
+    out.push_back(static_cast<std::uint8_t>(special));
+    for (int arg : args) out.push_back(static_cast<std::uint8_t>(arg));
+}
+inline void AddHexenLinedef(Bytes& out, int a, int b, int flags, int special, const int (&args)[5], int right,
+                            int left) {
+    Put16(out, a); Put16(out, b); Put16(out, flags);
+    out.push_back(static_cast<std::uint8_t>(special));
+    for (int arg : args) out.push_back(static_cast<std::uint8_t>(arg));
+    Put16(out, right); Put16(out, left);
+}
+
 // The signed 16-bit little-endian word at byte at.
 inline int Word16At(const Bytes& bytes, std::size_t at) {
     return static_cast<int>(static_cast<std::int16_t>(bytes.at(at) | (bytes.at(at + 1) << 8)));
@@ -202,6 +219,147 @@ inline Bytes MakeBlockmap(const Bytes& vertexes, const Bytes& linedefs) {
         Put16(out, 0xFFFF);
     }
     return out;
+}
+
+// ---- Other level formats, made from a DOOM-format level --------------------------
+
+// The level's lumps in a WAD (the ten after the marker); false when the WAD has no
+// entry named marker or fewer than ten entries behind it.
+inline bool ReadLevel(const Bytes& wad, std::string_view marker, Level& level) {
+    if (wad.size() < 12) return false;
+    auto at32 = [&wad](std::size_t i) {
+        return static_cast<std::int32_t>(wad.at(i) | (wad.at(i + 1) << 8) | (wad.at(i + 2) << 16) |
+                                         (static_cast<std::uint32_t>(wad.at(i + 3)) << 24));
+    };
+    const std::size_t count = static_cast<std::size_t>(at32(4)), directory = static_cast<std::size_t>(at32(8));
+    Bytes* lumps[] = {&level.Things, &level.Linedefs, &level.Sidedefs, &level.Vertexes, &level.Segs,
+                      &level.Subsectors, &level.Nodes, &level.Sectors, &level.Reject, &level.Blockmap};
+    for (std::size_t e = 0; e + 10 < count; ++e) {
+        const std::size_t entry = directory + 16 * e;
+        std::string name(reinterpret_cast<const char*>(&wad.at(entry + 8)), 8);
+        name = name.substr(0, name.find('\0'));
+        if (name != marker) continue;
+        for (std::size_t k = 0; k < 10; ++k) {
+            const std::size_t lump = entry + 16 * (k + 1);
+            const std::size_t offset = static_cast<std::size_t>(at32(lump)), size = static_cast<std::size_t>(at32(lump + 4));
+            if (offset + size > wad.size()) return false;
+            lumps[k]->assign(wad.begin() + static_cast<std::ptrdiff_t>(offset),
+                             wad.begin() + static_cast<std::ptrdiff_t>(offset + size));
+        }
+        return true;
+    }
+    return false;
+}
+
+// A BEHAVIOR lump with no scripts and no strings: the ACS header and an empty directory.
+inline Bytes EmptyBehavior() {
+    Bytes out{'A', 'C', 'S', 0};
+    Put32(out, 8);  // the directory right behind the header
+    Put32(out, 0);  // scripts
+    Put32(out, 0);  // strings
+    return out;
+}
+
+// The level with its things and linedefs as Hexen records: the same positions, types,
+// vertexes and sidedefs; a thing's DOOM options keep their skill and ambush bits and
+// give the Hexen class and play-mode bits (all classes; single play unless the DOOM
+// thing is for multiplayer only); a line keeps its nine DOOM flag bits, its special
+// as the special byte and its tag as the first argument.
+inline Level HexenLevel(const Level& doom) {
+    Level hexen = doom;
+    hexen.Things.clear();
+    for (std::size_t t = 0; t + 10 <= doom.Things.size(); t += 10) {
+        const int options = Word16At(doom.Things, t + 8) & 0xFFFF;
+        const int hexenOptions = (options & 0x0F) | 0xE0 | ((options & 0x10) ? 0 : 0x100) | 0x200 | 0x400;
+        AddHexenThing(hexen.Things, 0, Word16At(doom.Things, t), Word16At(doom.Things, t + 2), 0,
+                      Word16At(doom.Things, t + 4), Word16At(doom.Things, t + 6), hexenOptions, 0, {0, 0, 0, 0, 0});
+    }
+    hexen.Linedefs.clear();
+    for (std::size_t l = 0; l + 14 <= doom.Linedefs.size(); l += 14) {
+        AddHexenLinedef(hexen.Linedefs, Word16At(doom.Linedefs, l), Word16At(doom.Linedefs, l + 2),
+                        Word16At(doom.Linedefs, l + 4) & 0x1FF, Word16At(doom.Linedefs, l + 6),
+                        {Word16At(doom.Linedefs, l + 8), 0, 0, 0, 0}, Word16At(doom.Linedefs, l + 10),
+                        Word16At(doom.Linedefs, l + 12));
+    }
+    return hexen;
+}
+
+// Appends a Hexen-format level: the marker, the ten lumps, BEHAVIOR.
+inline void AddHexenLevel(Wad& wad, std::string_view marker, const Level& hexen) {
+    AddLevel(wad, marker, hexen);
+    wad.Lumps.push_back(MakeLump("BEHAVIOR", EmptyBehavior()));
+}
+
+// A DOOM-format level as a TEXTMAP in the doom namespace: one block per vertex,
+// linedef, sidedef, sector and thing, in table order, with the DOOM fields as keys
+// (vertex coordinates written as floats, as editors write them).
+inline std::string TextmapOf(const Level& doom) {
+    std::string text = "// made by wadbuild from a DOOM-format level\nnamespace = \"doom\";\n";
+    auto num = [](int value) { return std::to_string(value); };
+    auto name = [](const Bytes& lump, std::size_t at) {
+        std::string n(reinterpret_cast<const char*>(&lump.at(at)), 8);
+        n = n.substr(0, n.find('\0'));
+        std::string quoted = "\"";
+        for (char c : n) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        return quoted + "\"";
+    };
+    for (std::size_t v = 0; v + 4 <= doom.Vertexes.size(); v += 4)
+        text += "\nvertex // " + num(static_cast<int>(v / 4)) + "\n{\nx = " + num(Word16At(doom.Vertexes, v)) +
+                ".000;\ny = " + num(Word16At(doom.Vertexes, v + 2)) + ".000;\n}\n";
+    const char* const lineFlags[] = {"blocking", "blockmonsters", "twosided", "dontpegtop", "dontpegbottom",
+                                     "secret", "blocksound", "dontdraw", "mapped"};
+    for (std::size_t l = 0; l + 14 <= doom.Linedefs.size(); l += 14) {
+        text += "\nlinedef // " + num(static_cast<int>(l / 14)) + "\n{\n";
+        text += "v1 = " + num(Word16At(doom.Linedefs, l) & 0xFFFF) + ";\nv2 = " + num(Word16At(doom.Linedefs, l + 2) & 0xFFFF) + ";\n";
+        const int flags = Word16At(doom.Linedefs, l + 4) & 0xFFFF;
+        for (int bit = 0; bit < 9; ++bit)
+            if (flags & (1 << bit)) text += std::string(lineFlags[bit]) + " = true;\n";
+        if (Word16At(doom.Linedefs, l + 6) != 0) text += "special = " + num(Word16At(doom.Linedefs, l + 6)) + ";\n";
+        if (Word16At(doom.Linedefs, l + 8) != 0) text += "id = " + num(Word16At(doom.Linedefs, l + 8)) + ";\n";
+        text += "sidefront = " + num(Word16At(doom.Linedefs, l + 10)) + ";\n";
+        if (Word16At(doom.Linedefs, l + 12) != -1) text += "sideback = " + num(Word16At(doom.Linedefs, l + 12)) + ";\n";
+        text += "}\n";
+    }
+    for (std::size_t s = 0; s + 30 <= doom.Sidedefs.size(); s += 30) {
+        text += "\nsidedef\n{\n";
+        if (Word16At(doom.Sidedefs, s) != 0) text += "offsetx = " + num(Word16At(doom.Sidedefs, s)) + ";\n";
+        if (Word16At(doom.Sidedefs, s + 2) != 0) text += "offsety = " + num(Word16At(doom.Sidedefs, s + 2)) + ";\n";
+        text += "texturetop = " + name(doom.Sidedefs, s + 4) + ";\ntexturebottom = " + name(doom.Sidedefs, s + 12) +
+                ";\ntexturemiddle = " + name(doom.Sidedefs, s + 20) + ";\nsector = " + num(Word16At(doom.Sidedefs, s + 28)) +
+                ";\n}\n";
+    }
+    for (std::size_t s = 0; s + 26 <= doom.Sectors.size(); s += 26) {
+        text += "\nsector\n{\nheightfloor = " + num(Word16At(doom.Sectors, s)) + ";\nheightceiling = " +
+                num(Word16At(doom.Sectors, s + 2)) + ";\ntexturefloor = " + name(doom.Sectors, s + 4) +
+                ";\ntextureceiling = " + name(doom.Sectors, s + 12) + ";\nlightlevel = " + num(Word16At(doom.Sectors, s + 20)) +
+                ";\n";
+        if (Word16At(doom.Sectors, s + 22) != 0) text += "special = " + num(Word16At(doom.Sectors, s + 22)) + ";\n";
+        if (Word16At(doom.Sectors, s + 24) != 0) text += "id = " + num(Word16At(doom.Sectors, s + 24)) + ";\n";
+        text += "}\n";
+    }
+    for (std::size_t t = 0; t + 10 <= doom.Things.size(); t += 10) {
+        const int options = Word16At(doom.Things, t + 8) & 0xFFFF;
+        text += "\nthing // " + num(static_cast<int>(t / 10)) + "\n{\nx = " + num(Word16At(doom.Things, t)) +
+                ".000;\ny = " + num(Word16At(doom.Things, t + 2)) + ".000;\nangle = " + num(Word16At(doom.Things, t + 4)) +
+                ";\ntype = " + num(Word16At(doom.Things, t + 6)) + ";\n";
+        if (options & 1) text += "skill1 = true;\nskill2 = true;\n";
+        if (options & 2) text += "skill3 = true;\n";
+        if (options & 4) text += "skill4 = true;\nskill5 = true;\n";
+        if (options & 8) text += "ambush = true;\n";
+        if (!(options & 16)) text += "single = true;\n";
+        text += "dm = true;\ncoop = true;\n}\n";
+    }
+    return text;
+}
+
+// Appends a UDMF level: the marker, TEXTMAP, ENDMAP.
+inline void AddTextmapLevel(Wad& wad, std::string_view marker, const std::string& textmap) {
+    wad.Lumps.push_back(MakeLump(marker));
+    wad.Lumps.push_back(MakeLump("TEXTMAP", Bytes(textmap.begin(), textmap.end())));
+    wad.Lumps.push_back(MakeLump("ENDMAP"));
 }
 
 // A small made-up level for the demo when no real WAD is at hand: three rooms joined

@@ -1,6 +1,8 @@
-// fuzz_seeds: writes the seed inputs of fuzz_lumplook into a directory.
+// fuzz_seeds: writes the seed inputs of fuzz_lumplook, or of fuzz_textmap, into a
+// directory.
 //
-//   fuzz_seeds DIR
+//   fuzz_seeds DIR              fuzz_lumplook's seeds (tests/fuzz/corpus/)
+//   fuzz_seeds --textmap DIR    fuzz_textmap's seeds (tests/fuzz/textmap_corpus/)
 //
 // Each seed is the two bytes of the input layout (level name selector, allocation
 // fault), the name bytes, then a WAD made with the WAD builder: the sample level
@@ -176,6 +178,27 @@ std::vector<Seed> Seeds() {
     {  // A name of 30 characters, longer than the level name holds.
         seeds.push_back({"long-name", Named("E1M1XXXXXXXXXXXXXXXXXXXXXXXXXX", tinyWad)});
     }
+    {  // The level formats beside DOOM's: Hexen records with BEHAVIOR; a TEXTMAP, whole
+       // and cut in the middle of a block; extended nodes in NODES, GL nodes in SSECTORS.
+        wadbuild::Wad hexen;
+        wadbuild::AddHexenLevel(hexen, "E1M1", wadbuild::HexenLevel(tiny));
+        seeds.push_back({"hexen-level", Named("E1M1", wadbuild::Build(hexen))});
+        const std::string textmap = wadbuild::TextmapOf(tiny);
+        wadbuild::Wad udmf;
+        wadbuild::AddTextmapLevel(udmf, "E1M1", textmap);
+        seeds.push_back({"udmf-level", Named("E1M1", wadbuild::Build(udmf))});
+        wadbuild::Wad cut;
+        wadbuild::AddTextmapLevel(cut, "E1M1", textmap.substr(0, textmap.size() / 2));
+        seeds.push_back({"udmf-cut", Named("E1M1", wadbuild::Build(cut))});
+        wadbuild::Level extended = tiny;
+        extended.Segs.clear();
+        extended.Subsectors.clear();
+        extended.Nodes = {'Z', 'N', 'O', 'D', 0x78, 0x9C, 1, 2, 3};
+        seeds.push_back({"extended-nodes", Named("E1M1", WadOf(extended))});
+        extended.Nodes.clear();
+        extended.Subsectors = {'X', 'G', 'L', '3', 4, 0, 0, 0};
+        seeds.push_back({"gl-nodes-in-ssectors", Named("E1M1", WadOf(extended))});
+    }
     {  // No WAD bytes at all, and a header only.
         seeds.push_back({"empty-wad", Named("E1M1", Bytes{})});
         seeds.push_back({"header-only", Named("E1M1", wadbuild::Build(wadbuild::Wad{}))});
@@ -183,15 +206,35 @@ std::vector<Seed> Seeds() {
     return seeds;
 }
 
+// fuzz_textmap's seeds: TEXTMAP texts, each input the text alone.
+std::vector<Seed> TextmapSeeds() {
+    auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    const std::string tiny = wadbuild::TextmapOf(TinyLevel());
+    const std::string sample = wadbuild::TextmapOf(wadbuild::SampleLevel());
+    return {
+        {"tiny-level", text(tiny)},
+        {"sample-level", text(sample)},
+        {"cut-in-a-block", text(sample.substr(0, sample.size() / 3))},
+        {"numbers", text("vertex { x = +12; y = -0x1F; } vertex { x = 017; y = 1.5e2; } vertex { x = .5E-1; y = 5.; }"
+                         "thing { x = 1e999; y = -99999999999999999999; type = 0X7fffffff; angle = 1.0e+2; }")},
+        {"strings-and-comments", text("namespace = \"zdoom\"; // line\n/* block\n comment */ sector { texturefloor = "
+                                      "\"a\\\"b\\\\\"; comment = \"/* not */\"; }\nthing { type = 3004; }")},
+        {"broken", text("vertex { x = = 1; y 2 } } 42 { linedef { v1 = 0; v2 = -1; blocking = true; secret = tru; }"
+                        "\n\"unterminated")},
+        {"unknown-blocks-and-keys", text("fooblock { bar = 1; } vertex { z = 3; user_x = \"u\"; x = 1; y = 1; }")},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: fuzz_seeds DIR\n", stderr);
+    const bool textmap = argc == 3 && std::string(argv[1]) == "--textmap";
+    if (argc != 2 && !textmap) {
+        std::fputs("usage: fuzz_seeds DIR\n       fuzz_seeds --textmap DIR\n", stderr);
         return 2;
     }
-    const std::string directory = argv[1];
-    for (const Seed& seed : Seeds()) {
+    const std::string directory = argv[argc - 1];
+    for (const Seed& seed : textmap ? TextmapSeeds() : Seeds()) {
         const std::string path = directory + "/" + seed.FileName;
         if (!wadbuild::WriteFile(path, seed.Input)) {
             std::perror(path.c_str());

@@ -1,0 +1,393 @@
+// TEXTMAP parse: a scanner over the text's bytes and the blocks that the overview takes.
+#include "textmap.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace leveldump {
+namespace {
+
+enum class Token : std::uint8_t { End, Word, Text, Equals, Semicolon, Open, Close, Stray };
+
+// The scanner: one token at a time; each call takes at least one byte or ends.
+struct Scanner {
+    std::string_view Source;
+    std::size_t At;
+    std::size_t TokenAt;    // where the last token starts
+    std::string_view Word;  // the last Word token, or the inside of the last Text token
+    bool Cut;               // the text ended inside a string or a comment
+};
+
+bool IsBlank(unsigned char c) { return c <= ' '; }
+
+// A byte that ends a word: blanks and the grammar's marks.
+bool EndsWord(const Scanner& s, std::size_t at) {
+    const unsigned char c = static_cast<unsigned char>(s.Source[at]);
+    if (IsBlank(c)) return true;
+    switch (c) {
+        case '{': case '}': case '(': case ')': case ';': case '"': case '\'': case '=': return true;
+        case '/': return at + 1 < s.Source.size() && (s.Source[at + 1] == '/' || s.Source[at + 1] == '*');
+        default: return false;
+    }
+}
+
+// Blanks and comments up to the next token.
+void SkipBlanks(Scanner& s) {
+    const std::size_t size = s.Source.size();
+    while (s.At < size) {
+        const unsigned char c = static_cast<unsigned char>(s.Source[s.At]);
+        if (IsBlank(c)) {
+            ++s.At;
+        } else if (c == '/' && s.At + 1 < size && s.Source[s.At + 1] == '/') {
+            const std::size_t end = s.Source.find('\n', s.At + 2);
+            s.At = end == std::string_view::npos ? size : end + 1;
+        } else if (c == '/' && s.At + 1 < size && s.Source[s.At + 1] == '*') {
+            const std::size_t end = s.Source.find("*/", s.At + 2);
+            if (end == std::string_view::npos) {
+                s.Cut = true;
+                s.At = size;
+            } else {
+                s.At = end + 2;
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+Token Next(Scanner& s) {
+    SkipBlanks(s);
+    const std::size_t size = s.Source.size();
+    s.TokenAt = s.At;
+    if (s.At >= size) return Token::End;
+    const char c = s.Source[s.At];
+    switch (c) {
+        case '=': ++s.At; return Token::Equals;
+        case ';': ++s.At; return Token::Semicolon;
+        case '{': ++s.At; return Token::Open;
+        case '}': ++s.At; return Token::Close;
+        case '(': case ')': case '\'': ++s.At; return Token::Stray;
+        case '"': {
+            // Up to the closing quote; a backslash takes the byte behind it with it.
+            std::size_t at = s.At + 1;
+            while (at < size && s.Source[at] != '"') at += s.Source[at] == '\\' ? 2 : 1;
+            if (at >= size) {
+                s.Cut = true;
+                s.At = size;
+                return Token::End;
+            }
+            s.Word = s.Source.substr(s.At + 1, at - s.At - 1);
+            s.At = at + 1;
+            return Token::Text;
+        }
+        default: {
+            const std::size_t start = s.At;
+            while (s.At < size && !EndsWord(s, s.At)) ++s.At;
+            s.Word = s.Source.substr(start, s.At - start);
+            return Token::Word;
+        }
+    }
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view word, std::string_view name) {
+    if (word.size() != name.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Lower(word[i]) != name[i]) return false;
+    return true;
+}
+
+bool IsIdentifier(std::string_view word) {
+    if (word.empty()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// A number in any of the grammar's forms: [+-] then 0x and hexadecimal digits, a 0
+// and octal digits, decimal digits, or a float (digits with a point and/or an
+// exponent). False for any other word (a keyword). Read without the C library's
+// locale, so that the point is a point wherever the program runs.
+bool ReadNumber(std::string_view word, long double& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+    if (i >= word.size()) return false;
+    // Significant digits beyond 18 only move the exponent: the value is cut to whole
+    // units in -32768..32767 or 32 bits later, so no precision is lost that counts.
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits taken into the mantissa
+    long exponent = 0;
+    auto takeDecimal = [&](int digit, bool fraction) {
+        if (mantissa == 0 && digit == 0) {
+            if (fraction) --exponent;  // a leading zero behind the point
+        } else if (digits < 18) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(digit);
+            ++digits;
+            if (fraction) --exponent;
+        } else if (!fraction) {
+            ++exponent;  // a dropped digit in front of the point
+        }
+    };
+    if (word.size() - i > 2 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
+        for (i += 2; i < word.size(); ++i) {
+            const int d = DigitValue(word[i]);
+            if (d >= 16) return false;
+            if (mantissa >> 60 != 0) return false;  // over 64 bits
+            mantissa = mantissa * 16 + static_cast<unsigned>(d);
+        }
+        value = negative ? -static_cast<long double>(mantissa) : static_cast<long double>(mantissa);
+        return true;
+    }
+    const std::size_t first = i;
+    bool sawDigit = false, sawPoint = false, sawExponent = false;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        sawDigit = true;
+        takeDecimal(word[i] - '0', false);
+    }
+    if (i < word.size() && word[i] == '.') {
+        sawPoint = true;
+        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+            sawDigit = true;
+            takeDecimal(word[i] - '0', true);
+        }
+    }
+    if (!sawDigit) return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        sawExponent = true;
+        ++i;
+        bool minus = false;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-')) minus = word[i++] == '-';
+        if (i >= word.size()) return false;
+        long e = 0;
+        for (; i < word.size(); ++i) {
+            if (word[i] < '0' || word[i] > '9') return false;
+            if (e < 100000) e = e * 10 + (word[i] - '0');
+        }
+        exponent += minus ? -e : e;
+    }
+    if (i != word.size()) return false;
+    if (!sawPoint && !sawExponent && word.size() - first > 1 && word[first] == '0') {
+        // Octal: the digits again in base 8.
+        mantissa = 0;
+        for (std::size_t k = first; k < word.size(); ++k) {
+            if (word[k] > '7') return false;
+            if (mantissa >> 61 != 0) return false;  // over 64 bits
+            mantissa = mantissa * 8 + static_cast<unsigned>(word[k] - '0');
+        }
+        exponent = 0;
+    }
+    long double magnitude = static_cast<long double>(mantissa);
+    if (mantissa != 0 && exponent != 0) {
+        if (exponent > 4000) magnitude = HUGE_VALL;
+        else if (exponent < -4000) magnitude = 0;
+        else magnitude *= std::pow(10.0L, static_cast<long double>(exponent));
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// A number truncated toward zero and held to low..high.
+std::int64_t Whole(long double value, std::int64_t low, std::int64_t high) {
+    if (!(value > static_cast<long double>(low))) return low;
+    if (!(value < static_cast<long double>(high))) return high;
+    return static_cast<std::int64_t>(value);  // the cast truncates toward zero
+}
+
+enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing };
+
+// The record a block is building.
+struct Building {
+    TextVertex Vertex;
+    TextLinedef Linedef;
+    TextThing Thing;
+    std::uint32_t ThingKeys;  // bit k: ThingFlagKeys[k] is set to true
+};
+
+std::int32_t Whole32(long double number) { return static_cast<std::int32_t>(Whole(number, INT32_MIN, INT32_MAX)); }
+std::int32_t Coordinate(long double number) { return static_cast<std::int32_t>(Whole(number, -32768, 32767)); }
+
+bool IsTrue(Token kind, std::string_view value) { return kind == Token::Word && SameName(value, "true"); }
+
+void Assign(Block block, std::string_view key, Token kind, std::string_view value, Building& b) {
+    long double number = 0;
+    const bool isNumber = kind == Token::Word && ReadNumber(value, number);
+    switch (block) {
+        case Block::Vertex:
+            if (isNumber && SameName(key, "x")) b.Vertex.X = Coordinate(number);
+            else if (isNumber && SameName(key, "y")) b.Vertex.Y = Coordinate(number);
+            break;
+        case Block::Thing:
+            if (isNumber && SameName(key, "x")) b.Thing.X = Coordinate(number);
+            else if (isNumber && SameName(key, "y")) b.Thing.Y = Coordinate(number);
+            else if (isNumber && SameName(key, "type")) b.Thing.Type = Whole32(number);
+            else if (isNumber && SameName(key, "angle")) b.Thing.Angle = Whole32(number);
+            for (std::size_t k = 0; k < std::size(ThingFlagKeys); ++k)
+                if (SameName(key, ThingFlagKeys[k].Key))
+                    b.ThingKeys = IsTrue(kind, value) ? (b.ThingKeys | (1u << k)) : (b.ThingKeys & ~(1u << k));
+            break;
+        case Block::Linedef:
+            if (SameName(key, "v1") || SameName(key, "v2")) {
+                // A vertex number that is no whole number in range names no vertex.
+                std::uint32_t vertex = NoVertex;
+                if (isNumber && number >= 0 && number < static_cast<long double>(NoVertex))
+                    vertex = static_cast<std::uint32_t>(number);
+                (key[1] == '1' ? b.Linedef.V1 : b.Linedef.V2) = vertex;
+            } else if (isNumber && SameName(key, "special")) {
+                b.Linedef.Special = Whole32(number);
+            } else if (isNumber && SameName(key, "id")) {
+                b.Linedef.Tag = Whole32(number);
+            } else if (isNumber && SameName(key, "sidefront")) {
+                b.Linedef.Front = Whole32(number);
+            } else if (isNumber && SameName(key, "sideback")) {
+                b.Linedef.Back = Whole32(number);
+            } else {
+                for (const TextFlagKey& flag : LinedefFlagKeys)
+                    if (SameName(key, flag.Key))
+                        b.Linedef.Flags = IsTrue(kind, value) ? (b.Linedef.Flags | flag.Bit) : (b.Linedef.Flags & ~flag.Bit);
+            }
+            break;
+        case Block::Other: break;
+    }
+}
+
+template <typename Record>
+void Store(TextTable<Record>& table, const Record& record) {
+    if (table.Count < table.Room) table.Records[table.Count++] = record;
+    if (table.Seen != 0xFFFFFFFFu) ++table.Seen;
+}
+
+void Commit(Block block, const Building& b, TextmapParse& parse) {
+    switch (block) {
+        case Block::Vertex: Store(parse.Vertexes, b.Vertex); break;
+        case Block::Linedef: Store(parse.Linedefs, b.Linedef); break;
+        case Block::Thing: {
+            TextThing thing = b.Thing;
+            std::int32_t options = 0;
+            for (std::size_t k = 0; k < std::size(ThingFlagKeys); ++k)
+                if ((b.ThingKeys >> k) & 1u) options |= ThingFlagKeys[k].Bit;
+            thing.Options = options ^ 0x010;  // single set to true clears "not in single play"
+            Store(parse.Things, thing);
+            break;
+        }
+        case Block::Other: break;
+    }
+}
+
+struct Parser {
+    Scanner Scan;
+    TextmapParse* Parse;
+};
+
+// The first error's line: that of the token outside the grammar.
+void NoteError(Parser& p) {
+    if (p.Parse->ErrorLine != 0) return;
+    const std::size_t at = p.Scan.TokenAt;
+    std::uint32_t line = 1;
+    for (std::size_t i = 0; i < at && i < p.Scan.Source.size(); ++i)
+        if (p.Scan.Source[i] == '\n' && line < 0xFFFFFFFFu) ++line;
+    p.Parse->ErrorLine = line;
+}
+
+// After a token outside the grammar: the tokens up to the end of the assignment (a
+// ";") or of the block (a "}", returned so that the block ends) or of the text.
+Token SkipToEnd(Parser& p) {
+    for (;;) {
+        const Token t = Next(p.Scan);
+        if (t == Token::End || t == Token::Semicolon || t == Token::Close) return t;
+    }
+}
+
+// "= value ;" behind a key. Returns the token that ended it: Semicolon when whole;
+// otherwise Close or End when the assignment ran into the block's end or the text's.
+Token Assignment(Parser& p, std::string_view key, Block block, Building* b) {
+    Token t = Next(p.Scan);
+    if (t == Token::Equals) {
+        const Token kind = Next(p.Scan);
+        const std::string_view value = p.Scan.Word;
+        if (kind == Token::Word || kind == Token::Text) {
+            t = Next(p.Scan);
+            if (t == Token::Semicolon) {
+                if (b != nullptr) Assign(block, key, kind, value, *b);
+                return t;
+            }
+        } else {
+            t = kind;
+        }
+    }
+    if (t == Token::End) return t;  // the text ends in the assignment: a cut, not an error
+    NoteError(p);
+    if (t == Token::Semicolon || t == Token::Close) return t;
+    return SkipToEnd(p);
+}
+
+void ParseBlock(Parser& p, Block block) {
+    Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0};
+    for (;;) {
+        Token t = Next(p.Scan);
+        if (t == Token::Word && IsIdentifier(p.Scan.Word)) t = Assignment(p, p.Scan.Word, block, &b);
+        else if (t == Token::Word || t == Token::Text || t == Token::Equals || t == Token::Open || t == Token::Stray) {
+            NoteError(p);
+            t = SkipToEnd(p);
+        }
+        if (t == Token::End) {
+            p.Parse->Cut = true;  // the block has no end: not taken
+            return;
+        }
+        if (t == Token::Close) {
+            Commit(block, b, *p.Parse);
+            return;
+        }
+    }
+}
+
+Block BlockNamed(std::string_view name) {
+    if (SameName(name, "vertex")) return Block::Vertex;
+    if (SameName(name, "linedef")) return Block::Linedef;
+    if (SameName(name, "thing")) return Block::Thing;
+    return Block::Other;
+}
+
+}  // namespace
+
+void ParseTextmap(std::string_view text, TextmapParse& parse) {
+    for (auto* counts : {&parse.Vertexes.Count, &parse.Vertexes.Seen, &parse.Linedefs.Count, &parse.Linedefs.Seen,
+                         &parse.Things.Count, &parse.Things.Seen})
+        *counts = 0;
+    parse.ErrorLine = 0;
+    parse.Cut = false;
+    Parser p{{text, 0, 0, {}, false}, &parse};
+    for (;;) {
+        const Token t = Next(p.Scan);
+        if (t == Token::End) break;
+        if (t == Token::Word && IsIdentifier(p.Scan.Word)) {
+            const std::string_view name = p.Scan.Word;
+            const std::size_t behind = p.Scan.At;
+            const Token after = Next(p.Scan);
+            if (after == Token::Open) {
+                ParseBlock(p, BlockNamed(name));
+                continue;
+            }
+            // A global assignment (namespace = "doom";): its value is not needed.
+            p.Scan.At = behind;
+            if (Assignment(p, name, Block::Other, nullptr) == Token::End) break;
+            continue;
+        }
+        // A stray token between blocks ("}" too many, a number): left out.
+        NoteError(p);
+    }
+    if (p.Scan.Cut) parse.Cut = true;
+}
+
+}  // namespace leveldump

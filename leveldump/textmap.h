@@ -1,0 +1,84 @@
+// TEXTMAP: the text form of a level (UDMF 1.1). Its grammar: global assignments and
+// blocks; a block is an identifier and assignments in braces; an assignment is an
+// identifier, "=", a value and ";"; a value is an integer (decimal, octal with a
+// leading 0, hexadecimal with 0x), a float (digits, a point, digits, an exponent), a
+// quoted string with backslash escapes, or a keyword (true, false ...); // and /* */
+// comments go anywhere blanks go. Identifiers are compared with case ignored.
+//
+// The parser takes what the overview draws: each vertex block's x and y, each linedef
+// block's v1, v2 and its flag keys as the DOOM flag bits, each thing block's x, y and
+// type. Every other block and key is skipped. It reads the text once, front to back,
+// in time linear in its length, and stores no more records than the caller has room for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace leveldump {
+
+// The records as the overview takes them. Coordinates are whole map units: the text's
+// number truncated toward zero and held to -32768..32767, the range the engines'
+// 16.16 fixed-point coordinates have.
+struct TextVertex {
+    std::int32_t X, Y;  // x, y; 0 where the block has none
+};
+struct TextLinedef {
+    std::uint32_t V1, V2;     // v1, v2; NoVertex where the block has none (such a line is not drawn)
+    std::uint32_t Flags;      // the DOOM flag bits of the flag keys set to true
+    std::int32_t Special;     // special; 0 where none
+    std::int32_t Tag;         // id; -1 where none
+    std::int32_t Front, Back; // sidefront, sideback; -1 where none
+};
+struct TextThing {
+    std::int32_t X, Y;     // x, y; 0 where the block has none
+    std::int32_t Angle;    // angle; 0 where none
+    std::int32_t Type;     // type; 0 where the block has none
+    std::int32_t Options;  // the DOOM option bits of skill1..skill5, ambush and single
+};
+constexpr std::uint32_t NoVertex = 0xFFFFFFFFu;
+
+// The flag keys of a linedef block and the DOOM bit each stands for.
+struct TextFlagKey {
+    const char* Key;
+    std::uint16_t Bit;
+};
+constexpr TextFlagKey LinedefFlagKeys[] = {
+    {"blocking", 0x001},      {"blockmonsters", 0x002}, {"twosided", 0x004},
+    {"dontpegtop", 0x008},    {"dontpegbottom", 0x010}, {"secret", 0x020},
+    {"blocksound", 0x040},    {"dontdraw", 0x080},      {"mapped", 0x100},
+};
+// A thing's keys: skill1 and skill2 give bit 1, skill3 bit 2, skill4 and skill5 bit 4,
+// ambush bit 8; a thing without single set to true has bit 16 (not in single play).
+constexpr TextFlagKey ThingFlagKeys[] = {
+    {"skill1", 0x001}, {"skill2", 0x001}, {"skill3", 0x002}, {"skill4", 0x004},
+    {"skill5", 0x004}, {"ambush", 0x008}, {"single", 0x010},
+};
+
+// One kind of record: where the parse stores it, how many fit, how many are there.
+template <typename Record>
+struct TextTable {
+    Record* Records;      // room for Room records; may be nullptr when Room is 0
+    std::uint32_t Room;
+    std::uint32_t Count;  // records stored: the first Count blocks of the kind
+    std::uint32_t Seen;   // blocks of the kind in the text, stored or not (held at 0xFFFFFFFF)
+};
+
+// What the parse found.
+struct TextmapParse {
+    TextTable<TextVertex> Vertexes;
+    TextTable<TextLinedef> Linedefs;
+    TextTable<TextThing> Things;
+    // The first place where the text leaves the grammar: its line (from 1), 0 for none.
+    // The parse goes on behind it (to the end of the assignment or the block).
+    std::uint32_t ErrorLine;
+    // The text ends inside a block, a string or a comment: the block is not taken.
+    bool Cut;
+};
+
+// Parses text into the tables' room (set Records and Room first; Count, Seen, ErrorLine
+// and Cut are set here). A first call with no room counts the blocks of each kind, so
+// that the caller can size the room for a second.
+void ParseTextmap(std::string_view text, TextmapParse& parse);
+
+}  // namespace leveldump

@@ -1,0 +1,155 @@
+// The TEXTMAP parse: the grammar's forms in a table of texts and the records each
+// gives, the room the caller gives, the line of the first error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textmap.h"
+
+namespace {
+
+using leveldump::NoVertex;
+using leveldump::TextLinedef;
+using leveldump::TextThing;
+using leveldump::TextVertex;
+
+// A parse with room for 16 records of each kind.
+struct Parsed {
+    std::vector<TextVertex> Vertexes = std::vector<TextVertex>(16);
+    std::vector<TextLinedef> Linedefs = std::vector<TextLinedef>(16);
+    std::vector<TextThing> Things = std::vector<TextThing>(16);
+    leveldump::TextmapParse Parse{};
+};
+
+Parsed ParseText(const std::string& text) {
+    Parsed p;
+    p.Parse.Vertexes = {p.Vertexes.data(), 16, 0, 0};
+    p.Parse.Linedefs = {p.Linedefs.data(), 16, 0, 0};
+    p.Parse.Things = {p.Things.data(), 16, 0, 0};
+    leveldump::ParseTextmap(text, p.Parse);
+    p.Vertexes.resize(p.Parse.Vertexes.Count);
+    p.Linedefs.resize(p.Parse.Linedefs.Count);
+    p.Things.resize(p.Parse.Things.Count);
+    return p;
+}
+
+// The records in short: v(x,y) l(v1,v2,flags) t(x,y,type), "-" for NoVertex; with
+// details also l(...:special,tag,front,back) and t(...:angle,options).
+std::string Show(const Parsed& p, bool details = false) {
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    std::string s;
+    for (const TextVertex& v : p.Vertexes) s += "v(" + n(v.X) + "," + n(v.Y) + ")";
+    for (const TextLinedef& l : p.Linedefs) {
+        s += "l(" + (l.V1 == NoVertex ? std::string("-") : n(l.V1)) + "," + (l.V2 == NoVertex ? std::string("-") : n(l.V2)) +
+             "," + n(l.Flags);
+        if (details) s += ":" + n(l.Special) + "," + n(l.Tag) + "," + n(l.Front) + "," + n(l.Back);
+        s += ")";
+    }
+    for (const TextThing& t : p.Things) {
+        s += "t(" + n(t.X) + "," + n(t.Y) + "," + n(t.Type);
+        if (details) s += ":" + n(t.Angle) + "," + n(t.Options);
+        s += ")";
+    }
+    if (p.Parse.ErrorLine != 0) s += " error@" + std::to_string(p.Parse.ErrorLine);
+    if (p.Parse.Cut) s += " cut";
+    return s;
+}
+
+struct Case {
+    const char* What;
+    const char* Text;
+    const char* Records;  // as Show writes them
+};
+
+const Case Cases[] = {
+    {"a small level", "namespace = \"doom\";\nvertex { x = 0; y = 64; }\nvertex { x = 128.0; y = -64.000; }\n"
+                      "linedef { v1 = 0; v2 = 1; sidefront = 0; blocking = true; }\n"
+                      "thing { x = 32; y = 16; angle = 90; type = 3004; skill1 = true; }\n",
+     "v(0,64)v(128,-64)l(0,1,1)t(32,16,3004)"},
+    {"no blanks at all", "namespace=\"doom\";vertex{x=1;y=2;}linedef{v1=0;v2=0;twosided=true;}",
+     "v(1,2)l(0,0,4)"},
+    {"line comments", "// a level\nvertex { x = 1; // the x\n y = 2; }// end", "v(1,2)"},
+    {"block comments, over lines and inside a block", "/* one\n two */ vertex { /* x = 9; */ x = 3; y /* here */ = 4; }",
+     "v(3,4)"},
+    {"comment marks inside a string", "thing { x = 1; y = 2; comment = \"// not /* a comment\"; type = 5; }",
+     "t(1,2,5)"},
+    {"strings with escapes", "thing { comment = \"a \\\"quoted\\\" } word; \\\\\"; type = 7; x = 1; y = 1; }",
+     "t(1,1,7)"},
+    {"decimal, signed, octal and hexadecimal integers",
+     "vertex { x = +12; y = -0; } vertex { x = 010; y = 0x1F; } vertex { x = -0X10; y = 0; }",
+     "v(12,0)v(8,31)v(-16,0)"},
+    {"floats: point, exponent, truncated toward zero",
+     "vertex { x = 1.5e2; y = -2.75; } vertex { x = 5.; y = .5E1; } vertex { x = 1e+3; y = 25e-1; }"
+     "vertex { x = -0.999; y = 1234.5678; }",
+     "v(150,-2)v(5,5)v(1000,2)v(0,1234)"},
+    {"many digits", "vertex { x = 00000000000000000000000000000000100; y = 123456789012345678901234567890e-26; }",
+     "v(64,1234)"},
+    {"coordinates held to 16 bits, types to 32", "thing { x = 1e9; y = -40000; type = 99999999999; }",
+     "t(32767,-32768,2147483647)"},
+    {"missing fields take their defaults", "vertex { } linedef { } linedef { v2 = 3; } thing { }",
+     "v(0,0)l(-,-,0)l(-,3,0)t(0,0,0)"},
+    {"vertex numbers that name no vertex", "linedef { v1 = -1; v2 = 1.5; } linedef { v1 = \"2\"; v2 = foo; }",
+     "l(-,1,0)l(-,-,0)"},
+    {"every flag key, case ignored, false clears",
+     "linedef { v1 = 0; v2 = 1; Blocking = true; BLOCKMONSTERS = TRUE; twosided = true; dontpegtop = true;"
+     " dontpegbottom = true; secret = true; blocksound = true; dontdraw = true; mapped = true; }"
+     "linedef { v1 = 0; v2 = 1; secret = true; secret = false; dontdraw = 1; blocking = \"true\"; }",
+     "l(0,1,511)l(0,1,0)"},
+    {"the last of a key twice counts", "vertex { x = 1; x = 2; y = 3; }", "v(2,3)"},
+    {"unknown blocks and keys are skipped",
+     "sector { heightfloor = 0; texturefloor = \"FLAT1\"; } sidedef { sector = 0; } fooblock { x = 5; y = 5; }"
+     "vertex { x = 6; y = 7; zfloor = 8; user_thing = \"x\"; }",
+     "v(6,7)"},
+    {"block and key names with case ignored", "VERTEX { X = 1; Y = 2; } Thing { TYPE = 3; }", "v(1,2)t(0,0,3)"},
+    {"a stray token between blocks", "vertex { x = 1; y = 1; }\n}\n42\nvertex { x = 2; y = 2; }",
+     "v(1,1)v(2,2) error@2"},
+    {"a broken assignment: the rest of it skipped", "vertex { x = 1; y 2; }\nvertex {\n x = = 3; y = 4; }",
+     "v(1,0)v(0,4) error@1"},
+    {"a missing semicolon before the brace ends the block", "vertex { x = 1; y = 2 }\nvertex { x = 3; y = 4; }",
+     "v(1,0)v(3,4) error@1"},
+    {"cut in the middle of a block", "vertex { x = 1; y = 2; }\nvertex { x = 3; y", "v(1,2) cut"},
+    {"cut in the middle of a string", "vertex { x = 1; y = 2; }\nthing { comment = \"abc", "v(1,2) cut"},
+    {"cut in the middle of a comment", "vertex { x = 1; y = 2; } /* the rest", "v(1,2) cut"},
+    {"cut after the key", "vertex { x = 1; y = 2; } vertex { x", "v(1,2) cut"},
+    {"empty text", "", ""},
+};
+
+// The fields beside those the picture needs, for the picture's titles.
+const Case DetailCases[] = {
+    {"a linedef's special, id and sides; defaults where missing",
+     "linedef { v1 = 1; v2 = 2; special = 11; id = 7; sidefront = 4; sideback = 5; } linedef { v1 = 1; v2 = 2; }",
+     "l(1,2,0:11,7,4,5)l(1,2,0:0,-1,-1,-1)"},
+    {"a thing's angle and option keys",
+     "thing { type = 1; angle = 270; skill1 = true; skill3 = true; single = true; } thing { skill4 = true; ambush = true; }"
+     "thing { skill2 = true; skill5 = true; single = false; } thing { }",
+     "t(0,0,1:270,3)t(0,0,0:0,28)t(0,0,0:0,21)t(0,0,0:0,16)"},
+};
+
+TEST(Textmap, GrammarCases) {
+    for (const Case& c : Cases) EXPECT_EQ(Show(ParseText(c.Text)), c.Records) << c.What;
+    for (const Case& c : DetailCases) EXPECT_EQ(Show(ParseText(c.Text), true), c.Records) << c.What;
+}
+
+TEST(Textmap, StoresUpToTheRoomAndCountsEveryBlock) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "vertex { x = " + std::to_string(i) + "; y = 0; } thing { type = 1; }";
+    leveldump::TextmapParse counting{};
+    leveldump::ParseTextmap(text, counting);  // no room: counts only
+    EXPECT_EQ(counting.Vertexes.Count, 0u);
+    EXPECT_EQ(counting.Vertexes.Seen, 40u);
+    EXPECT_EQ(counting.Things.Seen, 40u);
+    EXPECT_EQ(counting.Linedefs.Seen, 0u);
+
+    const Parsed p = ParseText(text);
+    EXPECT_EQ(p.Parse.Vertexes.Count, 16u);
+    EXPECT_EQ(p.Parse.Vertexes.Seen, 40u);
+    EXPECT_EQ(p.Vertexes.back().X, 15);
+}
+
+TEST(Textmap, TheErrorLineCountsFromOne) {
+    EXPECT_EQ(ParseText("vertex { x = 1; y = 2; }\n\n\nvertex { = 4; }").Parse.ErrorLine, 4u);
+    EXPECT_EQ(ParseText("{").Parse.ErrorLine, 1u);
+}
+
+}  // namespace
