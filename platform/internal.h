@@ -87,9 +87,6 @@ void ActOnPendingBreak();
 // Case-insensitive pattern match of "*" and "?".
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// The argument split of RunProgram: fills up to maxArgs views into tail (already
-// cut to 126 characters) and returns how many there are.
-int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
 // Starts the program at path with argv (never through a shell) and waits for its
 // end: the screen is presented and the terminal handed back in its start modes, the
 // child gets default signal handling, SIGINT and SIGQUIT are ignored here meanwhile,

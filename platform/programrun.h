@@ -27,6 +27,11 @@ namespace platform {
 // then explains a refused or failed run.
 int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial = nullptr);
 
+// The argument split of RunProgram, also for texts that become a native program's
+// arguments: fills up to maxArgs views into tail, one for each run of characters
+// between blanks (runs of blanks give no empty arguments), and returns how many.
+int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
+
 // True when path names a regular file that this user may execute.
 bool IsExecutableFile(const char* path);
 

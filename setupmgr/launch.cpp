@@ -62,6 +62,167 @@ LineText BuildGameArgs(const SetupRecord& setup) {
     return line;
 }
 
+namespace {
+
+// A decimal TCP port 1..65535.
+bool IsPortNumber(std::string_view text) {
+    if (text.empty() || text.size() > 5) return false;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// An IPv4 address in four decimal parts, or a host name: dot-separated labels of
+// letters, digits and inner hyphens, 1 to 63 characters each, the last not all
+// digits (the resolver would read "5551234" as an address).
+bool IsHost(std::string_view host) {
+    if (host.empty() || host.size() > HostLimit) return false;
+    int parts = 0;
+    bool allNumbers = true;
+    bool lastAllDigits = false;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t dot = host.find('.', start);
+        std::string_view label = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        bool digits = true;
+        for (char c : label) {
+            if (!IsLetterOrDigit(c) && c != '-') return false;
+            digits = digits && IsDigit(c);
+        }
+        allNumbers = allNumbers && digits && label.size() <= 3 && (label.size() < 3 || label <= "255");
+        lastAllDigits = digits;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    if (allNumbers) return parts == 4;
+    return !lastAllDigits;
+}
+
+// Copies text into args.Text and gives the copy; cut where Text is full, which
+// the longest items (a host of 253 characters with its port, five numbers) never
+// reach.
+std::string_view Keep(NativeArgs& args, std::string_view text) {
+    std::size_t room = sizeof(args.Text) - args.Used;
+    std::size_t n = text.size() < room ? text.size() : room;
+    char* start = args.Text + args.Used;
+    for (std::size_t i = 0; i < n; ++i) start[i] = text[i];
+    args.Used += n;
+    return std::string_view(start, n);
+}
+
+void Add(NativeArgs& args, std::string_view item) {
+    if (args.Count < NativeArgumentLimit) args.Items[args.Count++] = item;
+}
+
+void AddNumber(NativeArgs& args, long long value) { Add(args, Keep(args, platform::Decimal(value).View())); }
+
+// Refuses the run with first, then the value in quotes, control characters shown
+// as "?" and cut to the line.
+void Refuse(NativeArgs& args, std::string_view first, std::string_view value) {
+    platform::CountedText<79> line{};
+    line.Append(first);
+    line.Append("\"");
+    for (char c : value) {
+        if (line.Size() + 2 > line.Capacity) break;
+        line.AppendChar(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
+    }
+    line.Append("\"");
+    for (std::size_t i = 0; i < line.Size(); ++i) args.Refusal[i] = line[i];
+    args.Refusal[line.Size()] = '\0';
+}
+
+// Adds "-connect host:port" for a host[:port]; a host alone gets the port. False
+// when the text is neither.
+bool AddConnect(NativeArgs& args, std::string_view target, std::string_view port) {
+    std::size_t colon = target.rfind(':');
+    std::string_view host = target.substr(0, colon);
+    if (!IsHost(host) || (colon != std::string_view::npos && !IsPortNumber(target.substr(colon + 1)))) return false;
+    Add(args, "-connect");
+    if (colon != std::string_view::npos) {
+        Add(args, target);
+    } else {
+        std::string_view joined = Keep(args, host);
+        Keep(args, ":");
+        Keep(args, port);
+        Add(args, std::string_view(joined.data(), host.size() + 1 + port.size()));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsWarpSwitch(std::string_view argument) {
+    constexpr std::string_view Warp = "-WARP";
+    if (argument.size() != Warp.size()) return false;
+    for (std::size_t i = 0; i < Warp.size(); ++i) {
+        if (platform::FoldCase(argument[i]) != Warp[i]) return false;
+    }
+    return true;
+}
+
+void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::string_view peer, bool ownWarp,
+                     NativeArgs& args) {
+    args.Refusal[0] = '\0';
+    args.Count = 0;
+    args.Used = 0;
+    if (port.empty()) port = DefaultLinkPort;
+    if (!IsPortNumber(port)) {
+        Refuse(args, "Not run: QUOMEL_PORT is not a TCP port 1 to 65535: ", port);
+        return;
+    }
+
+    const NativeRole role = ConnectionForRun(setup.Connection).Role;
+    if (role == NativeRole::JoinNumber) {
+        if (!AddConnect(args, setup.DialNumber.View(), port)) {
+            Refuse(args, "Not run: the number to dial is not host[:port]: ", setup.DialNumber.View());
+            return;
+        }
+    } else if (role == NativeRole::HostOrPeer && !peer.empty()) {
+        if (!AddConnect(args, peer, port)) {
+            Refuse(args, "Not run: QUOMEL_PEER is not host[:port]: ", peer);
+            return;
+        }
+    } else {
+        for (std::string_view item : {"-privateserver", "-nodes", "2", "-port"}) Add(args, item);
+        Add(args, port);
+    }
+
+    Add(args, "-skill");
+    AddNumber(args, setup.Skill);
+    // An empty config name would make the next switch the file's name.
+    if (!setup.GameConfig.Empty()) {
+        Add(args, "-config");
+        Add(args, setup.GameConfig.View());
+    }
+    if (setup.GameType == Deathmatch) Add(args, "-deathmatch");
+    if (setup.Monsters == NoMonsters) Add(args, "-nomonsters");
+    if (setup.Monsters == RespawningMonsters) Add(args, "-respawn");
+
+    std::string_view extra[NativeArgumentLimit];
+    const int extraCount = platform::SplitCommandTail(setup.ExtraArgs.View(), extra, NativeArgumentLimit);
+    bool warpGiven = ownWarp;
+    for (int i = 0; i < extraCount; ++i) warpGiven = warpGiven || IsWarpSwitch(extra[i]);
+    if (!warpGiven) {
+        Add(args, "-warp");
+        AddNumber(args, setup.Episode);
+        AddNumber(args, setup.StartLevel);
+    }
+    // The user sees saved games as 1..6; the game numbers them 0..5.
+    if (setup.SaveSlot != 0) {
+        Add(args, "-loadgame");
+        AddNumber(args, setup.SaveSlot - 1);
+    }
+    for (int i = 0; i < extraCount; ++i) Add(args, extra[i]);
+}
+
 platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_view port, std::string_view peer) {
     const platform::DosSerialMode mode = ConnectionForRun(setup.Connection).SerialMode;
     // Only a cable connects to a peer; a modem answers or dials.

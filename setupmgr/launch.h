@@ -2,6 +2,7 @@
 // the driver program named in the setup with that line as its command tail.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "countedtext.h"
@@ -30,5 +31,36 @@ constexpr std::string_view DefaultLinkPort = "2323";
 // value) a connection to peer where given, else listening on the port. port and
 // peer are QUOMEL_PORT and QUOMEL_PEER; an empty port is DefaultLinkPort.
 platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_view port, std::string_view peer);
+
+// ---- A native port's network game (HANGAR_GAME) ---------------------------------
+
+// At most this many arguments come from a setup (the 50 characters of ExtraArgs
+// hold at most 25).
+constexpr int NativeArgumentLimit = 48;
+// The longest host name a number or peer may hold.
+constexpr std::size_t HostLimit = 253;
+
+// The arguments a native port gets from a setup behind HANGAR_GAME's own, or the
+// refusal of the run. Items view into the setup, the port and peer texts given to
+// BuildNativeArgs and Text, so the setup and those texts must outlive it.
+struct NativeArgs {
+    char Refusal[80];  // empty when the arguments are built; else the one line that says why not
+    int Count;
+    std::string_view Items[NativeArgumentLimit];
+    char Text[HostLimit + 1 + 5 + 8 * 6];  // a host joined to the default port, and the numbers
+    std::size_t Used;
+};
+
+// True when an argument is "-warp" (case ignored, as the ports read their switches).
+bool IsWarpSwitch(std::string_view argument);
+
+// Fills args from the setup: the network role (hosting "-privateserver -nodes 2
+// -port P", or joining with "-connect host:port"), the game settings, and the
+// extra parameters last, split at blanks. port is QUOMEL_PORT (empty:
+// DefaultLinkPort), peer QUOMEL_PEER; ownWarp tells that HANGAR_GAME's own
+// arguments hold a -warp, which, like one in the extra parameters, replaces the
+// one built from the setup. A port, number or peer that is not one refuses.
+void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::string_view peer, bool ownWarp,
+                     NativeArgs& args);
 
 }  // namespace setupmgr
