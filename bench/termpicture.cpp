@@ -9,6 +9,7 @@
 #include <random>
 
 #include "graphics.h"
+#include "termpicture.h"
 
 namespace {
 

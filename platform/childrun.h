@@ -1,5 +1,6 @@
-// What the program run and the DOS run share (platform only): the tail limit, the
-// test that tells a native program by its first bytes.
+// Child programs (platform only): what the program run and the DOS run share, the
+// tail limit, the test that tells a native program by its first bytes, and the start
+// of a child with the terminal handed over.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +19,13 @@ inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, t
 // Mach-O on macOS), a "#!" script, or neither.
 enum class ProgramHead : std::uint8_t { Image, Script, Other };
 ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size);
+
+// Starts the program at path with argv (never through a shell) and waits for its
+// end: the screen is presented and the terminal handed back in its start modes, the
+// child gets default signal handling, SIGINT and SIGQUIT are ignored here meanwhile,
+// and the terminal is taken back afterwards. With outputDescriptor >= 0 the child's
+// standard output and error go there. Returns 0 when the child started (waitStatus,
+// where given, gets its wait status), else the errno of the failed start.
+int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Text console: the 80 x 25 screen model with DOS semantics, program start and
-// end, and the in-memory test state. The terminal side lives in terminal.cpp.
+// end, the I/O error stop, and the in-memory test state. The terminal side lives in
+// the terminal's files (presenter, termflow, termkeys, termsignals).
 #include "console.h"
 
 #include <csetjmp>
@@ -7,12 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "internal.h"
-#include "keyboard.h"
+#include "consolestate.h"
+#include "files.h"
+#include "presenter.h"
+#include "screenmodel.h"
+#include "termflow.h"
+#include "termglyphs.h"
+#include "termkeys.h"
+#include "termsignals.h"
+#include "text.h"
 
 namespace platform {
-
-ScreenModel Screen;
 
 void (*GraphicsShutdown)() = nullptr;
 
@@ -54,13 +60,12 @@ void ResetModel() {
     Screen.Cleared = false;
 }
 
-// The one reset of the console record and the screen model, for the real start and
-// the test start alike.
-void ResetConsole(const ConsoleSetup& setup, bool testMode) {
-    Console = ConsoleState{};
-    Console.Setup = setup;
-    Console.TestMode = testMode;
-    ResetModel();
+// Keeps the one-line report of a platform stop for LastStopReport.
+void RecordStopReport(std::string_view line) {
+    std::size_t n = line.size() < sizeof(Console.StopReport) - 1 ? line.size()
+                                                                 : sizeof(Console.StopReport) - 1;
+    std::memcpy(Console.StopReport, line.data(), n);
+    Console.StopReport[n] = '\0';
 }
 
 // Cursor to column 1 of the next row, scrolling on the last row.
@@ -109,11 +114,11 @@ void ActOnPendingBreak() {
     ExitProgram(255);
 }
 
-void RecordStopReport(std::string_view line) {
-    std::size_t n = line.size() < sizeof(Console.StopReport) - 1 ? line.size()
-                                                                 : sizeof(Console.StopReport) - 1;
-    std::memcpy(Console.StopReport, line.data(), n);
-    Console.StopReport[n] = '\0';
+void ResetConsole(const ConsoleSetup& setup, bool testMode) {
+    Console = ConsoleState{};
+    Console.Setup = setup;
+    Console.TestMode = testMode;
+    ResetModel();
 }
 
 // ---- Program start and end ---------------------------------------------------------
@@ -155,6 +160,22 @@ void EndScreen() {
 }
 
 const char* ProgramName() { return Console.Setup.ProgramName ? Console.Setup.ProgramName : ""; }
+
+void IoErrorStop(int code, std::string_view name) {
+    // "QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG", the name cut to 300
+    // bytes; LastStopReport keeps the first 255.
+    const DecimalText number = Decimal(code);
+    const std::string_view parts[] = {ProgramName(), ": I/O error ", number.View(), " (",
+                                      ErrorText(code),  ") on ",       name.substr(0, 300)};
+    LineText report{};
+    for (std::string_view part : parts) report.Append(part);
+    RecordStopReport(report.View());
+    // The report stands on a line of its own, not behind a prompt the program wrote.
+    if (WhereX() != 1) WriteLineEnd();
+    for (std::string_view part : parts) WriteText(part);
+    WriteLineEnd();
+    ExitProgram(code);
+}
 
 // ---- Screen operations ----------------------------------------------------------------
 
@@ -201,39 +222,6 @@ void WriteLineEnd() {
     ActOnPendingBreak();
     if (TextFlows()) TerminalFlowLineEnd();
     NextLine();
-}
-
-void ReadLine(LineText& line) {
-    line.Clear();
-    for (;;) {
-        std::uint8_t key = ReadKey();
-        if (key == KeyEnter) break;
-        if (key == KeyExtended) {
-            ReadKey();  // an extended key: its scan code has no place in a line
-            continue;
-        }
-        if (key == KeyBackspace) {
-            if (line.Empty()) continue;
-            line.Length = static_cast<std::uint8_t>(line.Size() - 1);
-            // Back one cell (to the end of the row above after a wrap), blank it.
-            if (Screen.CursorX > 1) {
-                --Screen.CursorX;
-            } else if (Screen.CursorY > 1) {
-                Screen.CursorX = ScreenColumns;
-                --Screen.CursorY;
-            }
-            int x = Screen.CursorX;
-            int y = Screen.CursorY;
-            WriteChar(' ');
-            GotoXY(x, y);
-            continue;
-        }
-        if (key < 32 || key == 127) continue;  // other control keys take no part
-        if (line.Size() >= LineText::Capacity) continue;
-        line.AppendChar(static_cast<char>(key));
-        WriteChar(static_cast<char>(key));
-    }
-    WriteLineEnd();
 }
 
 // ---- The terminal ----------------------------------------------------------------------
@@ -302,12 +290,6 @@ void DumpScreen() {
 
 // ---- Test support -------------------------------------------------------------------------
 
-void StartConsoleForTests(const char* programName, BreakMode mode) {
-    ResetConsole(ConsoleSetup{programName, mode, EndOfInput::Exit255, true}, true);
-    TerminalStartForTests();
-    KeyboardResetForTests();
-}
-
 void SetEndOfInputForTests(EndOfInput mode) { Console.Setup.InputEnd = mode; }
 
 int RunCatchingExit(void (*body)()) {
@@ -328,12 +310,5 @@ int RunCatchingExit(void (*body)()) {
 bool TerminalRestored() { return Console.Restored; }
 
 const char* LastStopReport() { return Console.StopReport; }
-
-void RaiseBreakForTests() {
-    if (Console.Setup.Break == BreakMode::On)
-        NoteBreakRequest();
-    else
-        ScriptKeys("\x03");  // with the break off, Ctrl-C is an ordinary key
-}
 
 }  // namespace platform

@@ -6,58 +6,11 @@
 #include <string_view>
 
 #include "countedtext.h"
+#include "textscreen.h"
 
 namespace platform {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-
-// The 16 colours of the text screen by their DOS numbers; backgrounds are 0..7.
-enum Colour : std::uint8_t {
-    Black = 0,
-    Blue = 1,
-    Green = 2,
-    Cyan = 3,
-    Red = 4,
-    Magenta = 5,
-    Brown = 6,
-    LightGrey = 7,
-    DarkGrey = 8,
-    LightBlue = 9,
-    LightGreen = 10,
-    LightCyan = 11,
-    LightRed = 12,
-    LightMagenta = 13,
-    Yellow = 14,
-    White = 15,
-};
-
-// One cell of the screen model. Attr = foreground (0..15) | background (0..7) << 4.
-struct ScreenCell {
-    std::uint8_t Char;  // code page 437 byte
-    std::uint8_t Attr;  // colours, DOS numbering
-};
-
 // ---- Program start and end -------------------------------------------------
-
-enum class BreakMode : std::uint8_t {
-    Off,  // Ctrl-C reads as key code 3 (QUOMEL)
-    On,   // Ctrl-C: "^C", line end, terminal restored, exit 255 at the next key read or screen write (wadpicker)
-};
-
-enum class EndOfInput : std::uint8_t {
-    Exit255,    // end of the key input: restore the terminal and exit with status 255 (QUOMEL, wadpicker)
-    ActsAsKey,  // end of the key input answers the key wait with code 13 (LUMPLOOK)
-};
-
-struct ConsoleSetup {
-    const char* ProgramName;  // names the program in error reports ("QUOMEL: I/O error ...")
-    BreakMode Break;
-    EndOfInput InputEnd;
-    bool UsesScreen;  // true: the screen model is presented to the terminal (QUOMEL, wadpicker);
-                      // false: no screen; the program prints its own lines, the console
-                      // gives the keyboard and the stops, its text flows at the cursor (LUMPLOOK)
-};
 
 // Called once by a program's main before anything is shown. Records the terminal's
 // modes, installs the restore for every end (normal end, error stop, break, end of
@@ -82,6 +35,15 @@ void StartConsole(const ConsoleSetup& setup);
 // is drawn after it, and ExitProgram then only exits.
 void EndScreen();
 
+// The I/O error stop: writes one line at the console, for example
+//   QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG
+// then ExitProgram(code). Called by program code after a failed file operation (files.h).
+[[noreturn]] void IoErrorStop(int code, std::string_view name);
+// IoErrorStop when code is not 0.
+inline void IoCheck(int code, std::string_view name) {
+    if (code != 0) IoErrorStop(code, name);
+}
+
 // ---- Screen operations (DOS semantics, all on the model) ---------------------
 
 // Clears the model to blanks in the current colours; cursor to (1, 1). The first
@@ -104,12 +66,6 @@ void WriteChar(char byte);
 void WriteNumber(long value);  // decimal, minus sign for negatives, no padding
 // Line end: cursor to column 1 of the next row; on row 25 the screen scrolls.
 void WriteLineEnd();
-
-// Console line input at the cursor (the DOS line entry): printable characters
-// are echoed in the current colours, Backspace takes the last one back, Enter ends
-// the entry and moves to the start of the next line. At most 255 characters are
-// taken. Typed characters outside ASCII arrive as their code page 437 bytes.
-void ReadLine(LineText& line);
 
 // ---- The terminal ------------------------------------------------------------
 

@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "files.h"
-#include "internal.h"
+#include "filefaults.h"
+#include "namepattern.h"
+#include "text.h"
 
 namespace platform {
 namespace {

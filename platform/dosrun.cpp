@@ -22,8 +22,10 @@
 #include <unistd.h>
 
 #include "childrun.h"
-#include "internal.h"
+#include "dosbox.h"
+#include "filenames.h"
 #include "programrun.h"
+#include "text.h"
 
 namespace platform {
 namespace {

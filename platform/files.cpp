@@ -2,7 +2,6 @@
 // error code (errno values, 100 for a read past the end, 101 for a short write).
 #include "files.h"
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,27 +15,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console.h"
-#include "internal.h"
+#include "filenames.h"
+#include "text.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t OperationKinds = static_cast<std::size_t>(FileOperation::Run) + 1;
-
-// One pending fault of a kind and the number of operations of that kind so far.
-struct FaultEntry {
-    bool Pending;  // a fault waits for its operation
-    int Code;      // the code the faulted operation returns
-    int Skip;      // operations of the kind still to let through before the fault
-    int Count;     // operations of the kind run since the last ClearFileFaults
-};
-
 struct FilesState {
-    std::array<FaultEntry, OperationKinds> Faults;
     unsigned long long NameCounter;  // CreateNewFile's draws so far
-    bool NameSeedFixed;              // tests: every CreateNewFile draws from NameSeed
-    unsigned long long NameSeed;
 };
 FilesState Files{};
 
@@ -115,42 +101,6 @@ int OpenByName(FileHandle& file, std::string_view name, FileOperation operation,
 }
 
 }  // namespace
-
-// ---- Fault switch ----------------------------------------------------------------
-
-int TakeFileFault(FileOperation operation) {
-    FaultEntry& fault = Files.Faults[static_cast<std::size_t>(operation)];
-    ++fault.Count;
-    if (!fault.Pending) return 0;
-    if (fault.Skip > 0) {
-        --fault.Skip;
-        return 0;
-    }
-    fault.Pending = false;
-    return fault.Code;
-}
-
-void FailNextFileOperation(FileOperation operation, int code, int skip) {
-    FaultEntry& fault = Files.Faults[static_cast<std::size_t>(operation)];
-    fault.Pending = code != 0;
-    fault.Code = code;
-    fault.Skip = skip < 0 ? 0 : skip;
-}
-
-// Clears every pending fault and starts the counts again from 0.
-void ClearFileFaults() {
-    for (FaultEntry& fault : Files.Faults) fault = FaultEntry{false, 0, 0, 0};
-    Files.NameSeedFixed = false;
-}
-
-void FixNewFileNameSeedForTests(unsigned long long seed) {
-    Files.NameSeedFixed = true;
-    Files.NameSeed = seed;
-}
-
-int FileOperationCount(FileOperation operation) {
-    return Files.Faults[static_cast<std::size_t>(operation)].Count;
-}
 
 static_assert(ErrorFileNotFound == ENOENT);
 
@@ -265,10 +215,7 @@ int CreateNewFile(FileHandle& file, std::string_view prefix, std::string_view su
     unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
                               static_cast<unsigned long long>(now.tv_nsec) ^
                               (static_cast<unsigned long long>(now.tv_sec) << 20);
-    if (Files.NameSeedFixed) {
-        seed = Files.NameSeed;
-        Files.NameCounter = 0;
-    }
+    if (FixedNewFileNameSeed(seed)) Files.NameCounter = 0;
     int error = EEXIST;
     for (int attempt = 0; attempt < Tries && error == EEXIST; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL + ++Files.NameCounter;
@@ -486,24 +433,6 @@ const char* ErrorText(int code) {
     if (code == ErrorReadPastEnd) return "Read past end of file";
     if (code == ErrorDiskWrite) return "Disk write error";
     return std::strerror(code);
-}
-
-void IoErrorStop(int code, std::string_view name) {
-    const char* program = ProgramName();
-    if (program == nullptr) program = "";
-    char line[640];
-    int length = std::snprintf(line, sizeof(line), "%s: I/O error %d (%s) on %.*s", program, code,
-                               ErrorText(code), static_cast<int>(name.size() < 300 ? name.size() : 300),
-                               name.data());
-    if (length < 0) length = 0;
-    if (static_cast<std::size_t>(length) >= sizeof(line)) length = sizeof(line) - 1;
-    std::string_view report(line, static_cast<std::size_t>(length));
-    RecordStopReport(report);
-    // The report stands on a line of its own, not behind a prompt the program wrote.
-    if (WhereX() != 1) WriteLineEnd();
-    WriteText(report);
-    WriteLineEnd();
-    ExitProgram(code);
 }
 
 }  // namespace platform

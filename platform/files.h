@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "filefaults.h"
+
 namespace platform {
 
 // Error codes beside errno values (ENOENT 2, EACCES 13, EISDIR 21, ...).
@@ -65,31 +67,5 @@ bool SameFile(std::string_view first, std::string_view second);
 // The system's description of a code ("Permission denied"; "Read past end of file"
 // for 100, "Disk write error" for 101).
 const char* ErrorText(int code);
-
-// The I/O error stop: writes one line at the console, for example
-//   QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG
-// then ExitProgram(code). Called by program code after a failed file operation.
-[[noreturn]] void IoErrorStop(int code, std::string_view name);
-// IoErrorStop when code is not 0.
-inline void IoCheck(int code, std::string_view name) {
-    if (code != 0) IoErrorStop(code, name);
-}
-
-// ---- Fault switch (tests) ----------------------------------------------------
-
-// Read covers ReadBytes and ReadSome; Seek covers SeekFile, SeekRecord, FilePosition
-// and FileSize; Search covers FindFirst and FindNext (directory.h); Run covers
-// RunProgram (programrun.h). A faulted Close still releases the descriptor, as a
-// close that fails on the system does.
-enum class FileOperation : std::uint8_t {
-    Open, Create, Append, Read, Write, Seek, Close, Delete, Rename, MakeDirectory, Search,
-    Run,
-};
-// Makes an operation of the kind fail with code: the first one when skip is 0,
-// the one after skip successful ones otherwise. One pending fault per kind.
-void FailNextFileOperation(FileOperation operation, int code, int skip = 0);
-void ClearFileFaults();  // drops every pending fault and starts the counts again from 0 (and frees the name draw)
-// How many operations of the kind have run (for fault runs that fail each in turn).
-int FileOperationCount(FileOperation operation);
 
 }  // namespace platform

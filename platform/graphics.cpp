@@ -17,9 +17,11 @@
 #include <cstring>
 #include <string>
 
+#include "consolestate.h"
 #include "files.h"
-#include "internal.h"
 #include "keyboard.h"
+#include "termpicture.h"
+#include "vgapalette.h"
 
 #ifdef HANGAR_HAVE_SDL2
 #define SDL_MAIN_HANDLED

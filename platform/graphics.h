@@ -41,32 +41,6 @@ void LeaveGraphicsScreen();
 // switch it off: the wait is then the terminal key (the scripted queue) alone.
 void AllowGraphicsWindow(bool allowed);
 
-// ---- The picture in Braille cells (the terminal without a window) ----------------
-
-// A picture of width x height pixels is drawn in dots, 2 across and 4 down a cell
-// (a dot of a terminal cell about twice as high as wide is about square). It is
-// scaled, its shape kept, to the most dots that fit the terminal, and centred.
-struct BrailleFit {
-    int DotsAcross, DotsDown;  // the picture's size in dots
-    int Columns, Rows;         // the cells it takes
-    int Left, Top;             // cells of the terminal left free before it (0-based)
-};
-BrailleFit FitBraille(int width, int height, int terminalColumns, int terminalRows);
-
-// One cell: bit n of Dots is Braille dot n + 1 (the glyph is U+2800 + Dots).
-// A dot is lit when any pixel it covers is not black (0); its colour is the colour
-// most of those pixels have. The cell's colour is the colour most of its lit dots
-// have. A tie goes to the higher DOS colour number (the bright colours above the
-// dark ones). A cell without a lit dot has Dots 0 and Colour 0.
-struct BrailleCell {
-    std::uint8_t Dots;
-    std::uint8_t Colour;
-};
-// The cell at (column, row), 0-based within fit's Columns x Rows, of the picture
-// (width x height colour indices, row by row).
-BrailleCell BrailleCellAt(const std::uint8_t* pixels, int width, int height, const BrailleFit& fit, int column,
-                          int row);
-
 // Reads a palette PNG of 640 x 480 back into pixels (row by row, one colour index a
 // byte). Returns 0 or an error code. For tests of the saved picture.
 int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]);

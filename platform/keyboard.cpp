@@ -7,7 +7,11 @@
 #include <cstring>
 
 #include "console.h"
-#include "internal.h"
+#include "consolestate.h"
+#include "keydecode.h"
+#include "screenmodel.h"
+#include "termglyphs.h"
+#include "termkeys.h"
 
 namespace platform {
 
@@ -287,6 +291,41 @@ void FlushKeys() {
         if (atEnd && endIsKey) return;
         ReadKey();
     }
+}
+
+// ---- Line input -----------------------------------------------------------------------------
+
+void ReadLine(LineText& line) {
+    line.Clear();
+    for (;;) {
+        std::uint8_t key = ReadKey();
+        if (key == KeyEnter) break;
+        if (key == KeyExtended) {
+            ReadKey();  // an extended key: its scan code has no place in a line
+            continue;
+        }
+        if (key == KeyBackspace) {
+            if (line.Empty()) continue;
+            line.Length = static_cast<std::uint8_t>(line.Size() - 1);
+            // Back one cell (to the end of the row above after a wrap), blank it.
+            if (Screen.CursorX > 1) {
+                --Screen.CursorX;
+            } else if (Screen.CursorY > 1) {
+                Screen.CursorX = ScreenColumns;
+                --Screen.CursorY;
+            }
+            int x = Screen.CursorX;
+            int y = Screen.CursorY;
+            WriteChar(' ');
+            GotoXY(x, y);
+            continue;
+        }
+        if (key < 32 || key == 127) continue;  // other control keys take no part
+        if (line.Size() >= LineText::Capacity) continue;
+        line.AppendChar(static_cast<char>(key));
+        WriteChar(static_cast<char>(key));
+    }
+    WriteLineEnd();
 }
 
 // ---- Test support --------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "countedtext.h"
+
 namespace platform {
 
 // Codes of the ordinary keys the programs act on.
@@ -55,5 +57,13 @@ std::size_t ScriptedKeysLeft();
 // them meets the end of input (exit 255, or code 13 with EndOfInput::ActsAsKey)
 // instead of failing the test.
 void ScriptEndOfInput();
+
+// ---- Line input ------------------------------------------------------------
+
+// Console line input at the cursor (the DOS line entry): printable characters
+// are echoed in the current colours, Backspace takes the last one back, Enter ends
+// the entry and moves to the start of the next line. At most 255 characters are
+// taken. Typed characters outside ASCII arrive as their code page 437 bytes.
+void ReadLine(LineText& line);
 
 }  // namespace platform

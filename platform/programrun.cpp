@@ -16,8 +16,12 @@
 #include "childrun.h"
 #include "console.h"
 #include "dosrun.h"
+#include "dosbox.h"
+#include "filefaults.h"
+#include "filenames.h"
 #include "files.h"
-#include "internal.h"
+#include "termchild.h"
+#include "text.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 // way back for typed characters.
 #include <cstdint>
 
-#include "internal.h"
+#include "termglyphs.h"
 
 namespace platform {
 

@@ -1,12 +1,23 @@
-// The picture in the terminal: where no window can be shown, the 640 x 480 picture is
+// The picture screen: where no window can be shown, the 640 x 480 picture is
 // drawn on the terminal's alternate screen in Braille cells, scaled to the terminal
 // with its shape kept, until the key; a resize draws it again at the new size.
+#include "termpicture.h"
+
+#include <signal.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
-#include "graphics.h"
-#include "internal.h"
+#include "consolestate.h"
+#include "escapes.h"
 #include "keyboard.h"
+#include "presenter.h"
+#include "termkeys.h"
+#include "termsignals.h"
+#include "termstate.h"
+#include "text.h"
 
 namespace platform {
 namespace {
@@ -41,10 +52,53 @@ using PictureText = CountedText<255>;
 
 void Put(PictureText& out, std::string_view part) {
     if (part.size() > out.Capacity - out.Size()) {
-        TerminalSendBytes(out.View());
+        Send(out.View());
         out.Clear();
     }
     out.Append(part);
+}
+
+// The picture's screen: what ShowPictureInTerminalAndWait wakes up for.
+enum class PictureWake : std::uint8_t { Input, Resize, Break };
+
+// The terminal's size, read anew.
+void TerminalSizeNow(int& columns, int& rows) {
+    if (!Term.TestMode) ReadTerminalSize();
+    columns = Term.Columns;
+    rows = Term.Rows;
+}
+
+// Switches to the alternate screen with the cursor hidden. Until TerminalLeavePicture
+// every end of the program (the restore, the signal handlers) leaves it again first,
+// and resizes are caught for TerminalWaitWithPicture.
+void TerminalEnterPicture() {
+    if (Term.PictureShown) return;
+    Signals.PictureResize = 0;
+    Term.PictureShown = true;
+    Signals.Picture = 1;
+    if (!Term.TestMode) {
+        SetAction(SIGWINCH, false);
+        // The restore bytes leave the alternate screen before the switch is sent, so
+        // that a fatal signal at any moment from here on takes the normal screen back.
+        UpdateSignalRestoreText();
+    }
+    Send(EnterPictureScreen);
+    Flush();
+}
+
+// Waits until key input is there (or its end), the terminal is resized or a break
+// request (BreakMode::On) comes in. The input is not read and the break not taken.
+PictureWake TerminalWaitWithPicture() {
+    if (Term.TestMode) return PictureWake::Input;
+    for (;;) {
+        if (Signals.Break && Term.Break == BreakMode::On) return PictureWake::Break;
+        if (Signals.PictureResize) {
+            Signals.PictureResize = 0;
+            return PictureWake::Resize;
+        }
+        // A failed wait is left to the key read, which finds out what is wrong with the input.
+        if (WaitForInput(-1) != InputWait::Woken) return PictureWake::Input;
+    }
 }
 
 // Draws the picture over the whole terminal: every cell is written, the picture's
@@ -55,11 +109,11 @@ void DrawPicture(const std::uint8_t* pixels, int width, int height) {
     const BrailleFit fit = FitBraille(width, height, columns, rows);
     PictureText out{};
     int current = 7;
-    Put(out, TerminalColourSequence(current, 0).View());
+    Put(out, ColourSequence(current, 0).View());
     for (int row = 0; row < rows; ++row) {
-        Put(out, "\x1b[");
+        Put(out, ControlStart);
         Put(out, Decimal(row + 1).View());
-        Put(out, "H");
+        Put(out, PlaceEnd);
         for (int column = 0; column < columns; ++column) {
             const int inColumn = column - fit.Left, inRow = row - fit.Top;
             BrailleCell cell{0, 0};
@@ -71,7 +125,7 @@ void DrawPicture(const std::uint8_t* pixels, int width, int height) {
             }
             if (cell.Colour != current) {
                 current = cell.Colour;
-                Put(out, TerminalColourSequence(current, 0).View());
+                Put(out, ColourSequence(current, 0).View());
             }
             // U+2800 + Dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
             const char glyph[3] = {static_cast<char>(0xE2), static_cast<char>(0xA0 | (cell.Dots >> 6)),
@@ -79,11 +133,31 @@ void DrawPicture(const std::uint8_t* pixels, int width, int height) {
             Put(out, std::string_view(glyph, sizeof glyph));
         }
     }
-    TerminalSendBytes(out.View());
-    TerminalFlush();
+    Send(out.View());
+    Flush();
 }
 
 }  // namespace
+
+// A dumb terminal cannot place cells; the Linux text console has no alternate screen
+// to give the text lines back from, and its fonts have no Braille.
+bool TerminalTakesPicture() {
+    if (Term.TestMode || !Term.Started || !Term.OutIsTerminal || Term.OutputFailed) return false;
+    const char* type = std::getenv("TERM");
+    return type == nullptr || (std::strcmp(type, "dumb") != 0 && std::strcmp(type, "linux") != 0);
+}
+
+void TerminalLeavePicture() {
+    if (!Term.PictureShown) return;
+    Send(LeavePictureScreen);
+    Flush();
+    Term.PictureShown = false;
+    Signals.Picture = 0;
+    if (!Term.TestMode) {
+        SetAction(SIGWINCH, false);
+        UpdateSignalRestoreText();
+    }
+}
 
 BrailleFit FitBraille(int width, int height, int terminalColumns, int terminalRows) {
     const std::int64_t columns = terminalColumns > 0 ? terminalColumns : 1;

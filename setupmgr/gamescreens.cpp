@@ -10,6 +10,7 @@
 #include "console.h"
 #include "directory.h"
 #include "files.h"
+#include "keyboard.h"
 #include "text.h"
 #include "texttools.h"
 #include "widgets.h"

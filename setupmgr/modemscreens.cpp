@@ -10,6 +10,7 @@
 #include "connections.h"
 #include "console.h"
 #include "directory.h"
+#include "keyboard.h"
 #include "widgets.h"
 
 namespace setupmgr {

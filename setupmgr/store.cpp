@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console.h"
 #include "directory.h"
 #include "files.h"
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphics.h"
+#include "termpicture.h"
 #include "harness.h"
 
 namespace {

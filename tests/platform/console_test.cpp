@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "console.h"
-#include "internal.h"
+#include "consolestate.h"
+#include "presenter.h"
+#include "termchild.h"
+#include "termglyphs.h"
+#include "vgapalette.h"
 #include "keyboard.h"
 
 using namespace platform;

@@ -16,7 +16,7 @@
 
 #include "directory.h"
 #include "files.h"
-#include "internal.h"
+#include "namepattern.h"
 #include "scratch_fixture.h"
 
 namespace {

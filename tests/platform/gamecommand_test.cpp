@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "console.h"
-#include "internal.h"
+#include "presenter.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 

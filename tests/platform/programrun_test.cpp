@@ -16,7 +16,7 @@
 
 #include "console.h"
 #include "files.h"
-#include "internal.h"
+#include "childrun.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics.h"
+#include "termpicture.h"
 
 using namespace platform;
 

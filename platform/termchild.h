@@ -1,0 +1,14 @@
+// Handing the terminal to a child program and taking it back.
+#pragma once
+
+namespace platform {
+
+// Hands the terminal back in its start modes (before a child program runs) and
+// takes it back afterwards; the next present repaints in full. In between, SIGINT
+// and SIGQUIT are ignored (a Ctrl-C typed at the child ends only the child); they
+// are ignored before the terminal leaves raw mode and handled again only once it is
+// raw again. The program run (RunChild) calls them around every child.
+void SuspendTerminal();
+void ResumeTerminal();
+
+}  // namespace platform
