@@ -373,9 +373,9 @@ int WritePicturePng(std::string_view path) {
     }
     errno = 0;
     png_init_io(png, file);
-    // Stored, not compressed (151 KiB): zlib took about 1 ms on this picture, a tenth
-    // of a whole run on a large level. Nothing is searched, so the smallest window and
-    // match tables do.
+    // Stored, not compressed (151 KiB): the picture is written on every run, and
+    // compressing it would cost a sizeable part of a run's time (bench/README.md).
+    // Nothing is searched, so the smallest window and match tables do.
     png_set_compression_level(png, 0);
     png_set_compression_mem_level(png, 1);
     png_set_compression_window_bits(png, 9);

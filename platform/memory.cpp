@@ -26,7 +26,8 @@ void Populate(void* block, std::size_t bytes) {
     const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / page * page;
-    // A system without it says EINVAL; the pages then come one fault at a time, as before.
+    // A system without it says EINVAL; the pages then come in one fault at a time, at
+    // their first write.
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else
     (void)block;
