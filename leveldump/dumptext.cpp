@@ -75,7 +75,7 @@ inline void PutDigits(char* end, std::uint32_t value, unsigned length) {
 }
 
 void ReportDumpFailure(DumpFile& dump, int code) {
-    ReportFileError(dump.Path, code);
+    ReportWriteError(dump.Path, code);
     if (dump.IsOpen) {
         // A dump whose write failed (a full disk, the file size limit) is removed, so that
         // no part of one is taken for the whole. The close adds nothing to the report.
@@ -366,7 +366,7 @@ void CloseDump(DumpFile& dump) {
     if (!dump.IsOpen) return;
     dump.IsOpen = false;
     const int closed = platform::CloseFile(dump.File);
-    if (closed != 0) ReportFileError(dump.Path, closed);
+    if (closed != 0) ReportWriteError(dump.Path, closed);
 }
 
 }  // namespace leveldump

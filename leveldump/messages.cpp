@@ -11,6 +11,7 @@ namespace leveldump {
 namespace {
 
 MessageStreams Streams{nullptr, nullptr};
+bool AnyWriteFailed = false;  // a file the run writes could not be written
 
 }  // namespace
 
@@ -33,6 +34,14 @@ void FlushMessages() {
 void ReportFileError(const char* name, int code) {
     std::fprintf(Messages().Err, "%s: %s\n", name, platform::ErrorText(code));
 }
+
+void ReportWriteError(const char* name, int code) {
+    ReportFileError(name, code);
+    AnyWriteFailed = true;
+}
+
+bool WriteFailed() { return AnyWriteFailed; }
+void ForgetWriteErrors() { AnyWriteFailed = false; }
 
 void AbortWithMessage(const char* text) {
     std::fprintf(Messages().Out, "Fatal Error:%s\nPress any key to exit\n", text);

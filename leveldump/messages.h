@@ -21,6 +21,12 @@ void SetMessageStreams(std::FILE* out, std::FILE* err);
 void FlushMessages();
 // The system's report of a failed file operation: "NAME: description" on Err.
 void ReportFileError(const char* name, int code);
+// The same report for a file the run writes (a dump file, a picture): the run then
+// ends with StatusWriteFailed, so that a script can tell.
+void ReportWriteError(const char* name, int code);
+// Whether ReportWriteError was called since the last ForgetWriteErrors (the run's start).
+bool WriteFailed();
+void ForgetWriteErrors();
 
 // The fatal-error stop, once the graphics screen is entered: "Fatal Error:<text>" and
 // "Press any key to exit" on Out, a key, the graphics screen left, exit status 0.

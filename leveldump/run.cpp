@@ -50,6 +50,42 @@ void PrintFormatLines(std::FILE* out) {
     std::fputs("and y is level. Eg. E1M2 is Episode 1 level 2\n", out);
 }
 
+// Help on the error stream after a run that found no level to dump: the level names
+// the WAD's directory holds, each once, in directory order, and where it holds DOOM II
+// levels that cannot be looked up without LUMPLOOK_WAD, how to name them. Standard
+// output is written out first, so that on one terminal the help comes after it; after
+// a line left open ("Cant Find Level") the help starts on a line of its own there.
+void PrintLevelHelp(bool lineOpen) {
+    std::FILE* err = Messages().Err;
+    std::fflush(Messages().Out);
+    if (lineOpen && platform::StreamsShareFile(Messages().Out, err)) std::fputc('\n', err);
+    WadHeader header{};
+    SeekWad(Run.Directory, 0);
+    const bool hasDirectory = StartDirectory(Run.Directory, header);
+    // E1M1 ... E9M9 are 0 to 80, MAP01 ... MAP99 81 to 179: the line has at most 180 names.
+    bool seen[81 + 99] = {};
+    char firstMap[8] = {};
+    int listed = 0;
+    std::fprintf(err, "Levels in %s:", Run.WadName);
+    LumpEntry entry{};
+    for (std::int64_t e = 0; hasDirectory && e < header.LumpCount && ReadLumpEntry(Run.Directory, entry); ++e) {
+        const std::string_view name = wadfile::EntryName(entry);
+        int slot;
+        if (wadfile::IsEpisodeLevelName(name)) slot = (name[1] - '1') * 9 + (name[3] - '1');
+        else if (wadfile::IsMapLevelName(name)) slot = 81 + (name[3] - '0') * 10 + (name[4] - '0') - 1;
+        else continue;
+        if (seen[slot]) continue;
+        seen[slot] = true;
+        if (slot >= 81 && firstMap[0] == '\0') name.copy(firstMap, 5);
+        std::fprintf(err, " %.*s", static_cast<int>(name.size()), name.data());
+        ++listed;
+    }
+    std::fputs(listed == 0 ? " none\n" : "\n", err);
+    if (firstMap[0] != '\0' && !Run.WadFromVariable)
+        std::fprintf(err, "MAPxx levels are looked up only in a WAD that %s names: %s=%s LUMPLOOK %s\n", WadVariable,
+                     WadVariable, Run.WadName, firstMap);
+}
+
 // The next directory entry; one the directory no longer holds is taken as an empty lump.
 LumpEntry NextEntry() {
     LumpEntry entry{};
@@ -62,6 +98,7 @@ LumpEntry NextEntry() {
 void RunLumplook(int argc, const char* const* argv) {
     std::FILE* out = Messages().Out;
     ReleaseLevelTables();
+    ForgetWriteErrors();
     Run.View = StartMapView();
 
     // The WAD file.
@@ -74,8 +111,11 @@ void RunLumplook(int argc, const char* const* argv) {
         } else {
             std::fputs("LUMPLOOK must be in the same directory as a WAD file\n", out);
             std::fputs("named DOOM.WAD\n", out);
+            std::fflush(out);
+            std::fprintf(Messages().Err, "Any other WAD file is read when %s names it: %s=path/to/file.wad LUMPLOOK E1M1\n",
+                         WadVariable, WadVariable);
         }
-        EndRun(1);
+        EndRun(StatusNoWad);
     }
 
     // The header, then the directory. A file too short for a header, or a negative
@@ -92,19 +132,22 @@ void RunLumplook(int argc, const char* const* argv) {
     if (argc < 2) {
         std::fputs("USAGE:LUMPLOOK <level_name>\n", out);
         PrintFormatLines(out);
-        EndRun(0);
+        PrintLevelHelp(false);
+        EndRun(StatusDone);
     }
     FormLevelName(argv[1], Run.LevelName);
     if (!PassesNameTest(Run.LevelName) && !(Run.WadFromVariable && wadfile::IsMapLevelName(Run.LevelName))) {
         PrintFormatLines(out);
-        EndRun(0);
+        PrintLevelHelp(false);
+        EndRun(StatusNoLevel);
     }
 
     // The directory walk to the level's marker.
     LumpEntry entry{};
     if (!FindLevel(Run.Directory, Run.LevelName, entry)) {
         std::fputs("Cant Find Level", out);
-        EndRun(0);
+        PrintLevelHelp(true);
+        EndRun(StatusNoLevel);
     }
 
     // Found: the graphics screen, the lines that say so, the dump directory.
@@ -133,11 +176,11 @@ void RunLumplook(int argc, const char* const* argv) {
     DrawLinedefs(Run.View, Drawing);
     PlotThings(Run.View, Drawing);
     const int saved = platform::WritePicturePng("dump/overview.png");
-    if (saved != 0) ReportFileError("dump/overview.png", saved);
+    if (saved != 0) ReportWriteError("dump/overview.png", saved);
     FlushMessages();
     platform::ShowPictureAndWait();
     platform::LeaveGraphicsScreen();
-    EndRun(0);
+    EndRun(WriteFailed() ? StatusWriteFailed : StatusDone);
 }
 
 }  // namespace leveldump

@@ -7,8 +7,14 @@ namespace leveldump {
 // The credit line printed before the NOTE lines and again once the level is found.
 extern const char* const CreditLine;
 
+// The exit statuses of a run.
+constexpr int StatusDone = 0;         // the level dumped and drawn, or the usage lines
+constexpr int StatusNoWad = 1;        // the WAD file cannot be opened
+constexpr int StatusNoLevel = 2;      // "Cant Find Level", or a name that is no level name
+constexpr int StatusWriteFailed = 4;  // a dump file or the picture could not be written (reported)
+
 // Runs the whole program with the command line (argv[0] the program's name) and ends
-// it with platform::ExitProgram: status 1 when the WAD file cannot be opened, else 0.
+// it with platform::ExitProgram and one of the statuses above (255 after the break).
 // Works in the current directory (DOOM1.WAD in, dump/ out). When the environment
 // variable LUMPLOOK_WAD is set and not empty, it names the WAD file instead (any
 // path), and MAPnn names pass the name test too. Tests call it through

@@ -165,6 +165,13 @@ int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
     return result;
 }
 
+bool StreamsShareFile(std::FILE* first, std::FILE* second) {
+    struct stat a;
+    struct stat b;
+    if (::fstat(::fileno(first), &a) != 0 || ::fstat(::fileno(second), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
+}
+
 // ---- Opening and closing ---------------------------------------------------------------
 
 int OpenFile(FileHandle& file, std::string_view name, FileAccess access) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "filefaults.h"
@@ -63,6 +64,10 @@ int MakeDirectory(std::string_view name);
 // True when both names, taken exactly as spelled (no case resolution), exist and are
 // the same file: on a file system that ignores case, "Y.wad" and "Y.WAD" are.
 bool SameFile(std::string_view first, std::string_view second);
+
+// True when both streams write to one and the same file (one terminal, or one file
+// both are redirected to), so that a line one leaves open is continued by the other.
+bool StreamsShareFile(std::FILE* first, std::FILE* second);
 
 // The system's description of a code ("Permission denied"; "Read past end of file"
 // for 100, "Disk write error" for 101).

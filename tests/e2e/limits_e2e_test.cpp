@@ -74,7 +74,7 @@ TEST(LimitsE2E, AWritePastTheFileSizeLimitIsTheDiskWriteError) {
     EXPECT_EQ(wadpicker.File("runsel.bat"), "");
 
     ASSERT_TRUE(e2e::WaitForExit(lumplook.Session, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 4);
     EXPECT_TRUE(e2e::WaitForText(lumplook.Session, "dump/things.lev: Disk write error"));
     EXPECT_TRUE(e2e::SttyUnchanged(lumplook.Session));
     for (const std::string& name : lumplook.Entries("dump"))

@@ -175,8 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int status = platform::RunCatchingExit(&RunBody);
 
-    if (status != 0) {
-        std::fprintf(stderr, "fuzz_lumplook: the run ended with status %d, not 0\n", status);
+    // Dumped (0) or no level of that name (2); the WAD is always there and writable.
+    if (status != leveldump::StatusDone && status != leveldump::StatusNoLevel) {
+        std::fprintf(stderr, "fuzz_lumplook: the run ended with status %d, not 0 or 2\n", status);
         std::abort();
     }
     if (!platform::TerminalRestored()) {

@@ -340,7 +340,7 @@ TEST_F(LumplookTest, ADumpFileThatCannotBeCreatedIsSkippedAndTheRunGoesOn) {
     PutWad(wadbuild::Build(wad));
     fs::create_directories("dump/linedefs.lev");  // a directory where the file should go
     const RunResult r = Run({"E1M1"});
-    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, "dump/linedefs.lev: Is a directory\n");
     EXPECT_EQ(CountOf(LevelLump::Linedefs), 3u);
@@ -364,7 +364,7 @@ TEST_F(LumplookTest, ReadOnlyDumpFilesAreKeptAndLinksReplaced) {
     std::ofstream("outside.txt", std::ios::binary) << "outside";
     fs::create_symlink("../outside.txt", "dump/linedefs.lev");
     const RunResult r = Run({"E1M1"});
-    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Status, 4);
     EXPECT_NE(r.Err.find("dump/things.lev: Permission denied\n"), std::string::npos) << r.Err;
     EXPECT_EQ(Dump("things.lev"), "keep");
     EXPECT_EQ(Dump("overview.png"), "keep");
@@ -380,6 +380,7 @@ TEST_F(LumplookTest, AWriteFailureIsReportedAndTheRunGoesOn) {
     PutWad(wadbuild::Build(wad));
     platform::FailNextFileOperation(platform::FileOperation::Write, platform::ErrorDiskWrite);
     const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, std::string("dump/things.lev: ") + platform::ErrorText(platform::ErrorDiskWrite) + "\n");
     EXPECT_EQ(CountOf(LevelLump::Things), 2u);

@@ -49,6 +49,21 @@ inline const std::string FormatLines =
     "Levels are in the format --->ExMy<---. Where x is episode\n"
     "and y is level. Eg. E1M2 is Episode 1 level 2\n";
 
+// The help on the error stream after a run that dumped no level: the level names of
+// the WAD (as the run names it), and where the WAD holds MAPxx levels and LUMPLOOK_WAD
+// is not set (firstMap not empty), how to look them up.
+inline std::string LevelHelp(const std::string& wad, const std::string& names, const std::string& firstMap = "") {
+    std::string help = "Levels in " + wad + ": " + names + "\n";
+    if (!firstMap.empty())
+        help += "MAPxx levels are looked up only in a WAD that LUMPLOOK_WAD names: LUMPLOOK_WAD=" + wad +
+                " LUMPLOOK " + firstMap + "\n";
+    return help;
+}
+
+// The line on the error stream after the DOS lines when DOOM1.WAD cannot be opened.
+inline const std::string OtherWadHint =
+    "Any other WAD file is read when LUMPLOOK_WAD names it: LUMPLOOK_WAD=path/to/file.wad LUMPLOOK E1M1\n";
+
 // The console lines of a complete run for the level name.
 inline std::string FoundLines(const std::string& level) {
     return OpeningLines() + leveldump::CreditLine + "DOOM1.WAD:" + level + "\nMaking Directory DUMP\nDump written!\n";

@@ -173,7 +173,7 @@ TEST_F(LumplookTest, APictureThatCannotBeSavedIsReportedAndTheWaitStillComes) {
     PutWad(wadbuild::Build(wad));
     fs::create_directories("dump/overview.png");
     const RunResult r = Run({"E1M1"});
-    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Out, FoundLines("E1M1"));
     EXPECT_EQ(r.Err, "dump/overview.png: Is a directory\n");
     EXPECT_EQ(r.KeysLeft, 0u);

@@ -19,7 +19,7 @@ TEST_F(LumplookTest, WithoutTheWadItReportsAndEndsWithStatus1BeforeLookingAtTheA
     for (const std::vector<std::string>& args : {std::vector<std::string>{"E1M1"}, std::vector<std::string>{}}) {
         const RunResult r = Run(args);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Err, "DOOM1.WAD: No such file or directory\n");
+        EXPECT_EQ(r.Err, "DOOM1.WAD: No such file or directory\n" + OtherWadHint);
         EXPECT_EQ(r.Out, lines);
         EXPECT_EQ(r.KeysLeft, 1u) << "no key is waited for";
     }
@@ -31,7 +31,7 @@ TEST_F(LumplookTest, WithoutAnArgumentItPrintsTheUsage) {
     const RunResult r = Run({});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, OpeningLines() + "USAGE:LUMPLOOK <level_name>\n" + FormatLines);
-    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Err, LevelHelp("DOOM1.WAD", "E1M1"));
     EXPECT_FALSE(fs::exists("dump"));
 }
 
@@ -56,7 +56,9 @@ TEST_F(LumplookTest, TheNameTestAndTheLookup) {
     };
     for (const Case& c : cases) {
         const RunResult r = Run({c.Argument});
-        EXPECT_EQ(r.Status, 0) << c.Argument;
+        const bool dumped = c.After != FormatLines && c.After != notFound;
+        EXPECT_EQ(r.Status, dumped ? 0 : 2) << c.Argument;
+        EXPECT_EQ(r.Err, dumped ? "" : LevelHelp("DOOM1.WAD", "E1M1")) << c.Argument;
         EXPECT_EQ(r.Out, OpeningLines() + c.After) << c.Argument;
         EXPECT_EQ(r.KeysLeft, c.After == FormatLines || c.After == notFound ? 1u : 0u) << c.Argument;
     }
@@ -221,8 +223,8 @@ TEST_F(LumplookTest, BrokenWadsEndInAKnownOutcome) {
         fs::remove_all("dump");
         PutWad(c.Bytes);
         const RunResult r = Run({"E1M1"});
-        EXPECT_EQ(r.Status, 0) << c.What;
-        EXPECT_EQ(r.Err, "") << c.What;
+        EXPECT_EQ(r.Status, c.Found ? 0 : 2) << c.What;
+        EXPECT_EQ(r.Err, c.Found ? "" : LevelHelp("DOOM1.WAD", "none")) << c.What;
         if (c.Found) {
             EXPECT_EQ(r.Out, FoundLines("E1M1")) << c.What;
             for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << c.What << " " << name;
@@ -253,6 +255,84 @@ TEST_F(LumplookTest, EntriesMissingBehindTheMarkerAreEmptyLumps) {
               "This puppy is really wierd. It has something to do with\r\n"
               "collision with walls but I dont know how it works\r\n"
               "   0,   0,   0,   0\r\n");
+}
+
+}  // namespace
+}  // namespace lumplooktest
+
+namespace lumplooktest {
+namespace {
+
+// Every way a run ends, in one table: the status a script reads, standard output as
+// the DOS program printed it, and standard error with its reports and the help that
+// names the WAD's levels (each once, in directory order; "none" for a WAD without).
+// The break (255) is the terminal's: the end-to-end tests type it.
+TEST_F(LumplookTest, EachOutcomeEndsWithItsStatusAndTheErrorStreamSaysWhatWouldWork) {
+    wadbuild::Wad both;
+    both.Lumps.push_back(wadbuild::MakeLump("MAP01"));  // a bare marker counts as a level name
+    wadbuild::AddLevel(both, "E1M2", wadbuild::SampleLevel());
+    both.Lumps.push_back(wadbuild::MakeLump("ENDOOM"));
+    wadbuild::AddLevel(both, "E1M1", wadbuild::SampleLevel());
+    both.Lumps.push_back(wadbuild::MakeLump("E1M2"));  // a second E1M2 is not listed again
+    both.Lumps.push_back(wadbuild::MakeLump("E1M10"));
+    both.Lumps.push_back(wadbuild::MakeLump("MAP00"));
+    const wadbuild::Bytes bothBytes = wadbuild::Build(both);
+    wadbuild::Wad noLevels;
+    noLevels.Lumps.push_back(wadbuild::MakeLump("PLAYPAL", wadbuild::Bytes(48, 7)));
+    const wadbuild::Bytes noLevelBytes = wadbuild::Build(noLevels);
+
+    const std::string names = "MAP01 E1M2 E1M1";
+    const std::string usage = "USAGE:LUMPLOOK <level_name>\n" + FormatLines;
+    const std::string noWad = "LUMPLOOK must be in the same directory as a WAD file\nnamed DOOM.WAD\n";
+    enum Start { NoWad, Both, NoLevels, Variable, DumpFileBlocked, PictureBlocked };
+    struct Case {
+        const char* What;
+        Start Setup;
+        std::vector<std::string> Arguments;
+        std::string Keys;
+        int Status;
+        std::string Out;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"no WAD", NoWad, {"E1M1"}, "\r", 1, noWad, "DOOM1.WAD: No such file or directory\n" + OtherWadHint},
+        {"no WAD, no argument", NoWad, {}, "\r", 1, noWad, "DOOM1.WAD: No such file or directory\n" + OtherWadHint},
+        {"usage", Both, {}, "\r", 0, OpeningLines() + usage, LevelHelp("DOOM1.WAD", names, "MAP01")},
+        {"no level name", Both, {"LEVEL1"}, "\r", 2, OpeningLines() + FormatLines, LevelHelp("DOOM1.WAD", names, "MAP01")},
+        {"MAPxx without LUMPLOOK_WAD", Both, {"MAP01"}, "\r", 2, OpeningLines() + FormatLines,
+         LevelHelp("DOOM1.WAD", names, "MAP01")},
+        {"no such level", Both, {"E3M3"}, "\r", 2, OpeningLines() + "Cant Find Level",
+         LevelHelp("DOOM1.WAD", names, "MAP01")},
+        {"no such level in a WAD without levels", NoLevels, {"E1M1"}, "\r", 2, OpeningLines() + "Cant Find Level",
+         LevelHelp("DOOM1.WAD", "none")},
+        {"no such level, LUMPLOOK_WAD", Variable, {"MAP02"}, "\r", 2, OpeningLines() + "Cant Find Level",
+         LevelHelp("other.wad", names)},
+        {"dumped", Both, {"E1M1"}, "\r", 0, FoundLines("E1M1"), ""},
+        {"dumped, LUMPLOOK_WAD", Variable, {"E1M2"}, "\r", 0,
+         OpeningLines() + leveldump::CreditLine + "other.wad:E1M2\nMaking Directory DUMP\nDump written!\n", ""},
+        {"a dump file not written", DumpFileBlocked, {"E1M1"}, "\r", 4, FoundLines("E1M1"),
+         "dump/sidedefs.lev: Is a directory\n"},
+        {"the picture not written", PictureBlocked, {"E1M1"}, "\r", 4, FoundLines("E1M1"),
+         "dump/overview.png: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("dump");
+        fs::remove("DOOM1.WAD");
+        fs::remove("other.wad");
+        ::unsetenv("LUMPLOOK_WAD");
+        if (c.Setup == NoLevels) PutWad(noLevelBytes);
+        if (c.Setup == Both || c.Setup == DumpFileBlocked || c.Setup == PictureBlocked) PutWad(bothBytes);
+        if (c.Setup == Variable) {
+            ASSERT_TRUE(wadbuild::WriteFile("other.wad", bothBytes));
+            ASSERT_EQ(::setenv("LUMPLOOK_WAD", "other.wad", 1), 0);
+        }
+        if (c.Setup == DumpFileBlocked) fs::create_directories("dump/sidedefs.lev");
+        if (c.Setup == PictureBlocked) fs::create_directories("dump/overview.png");
+        const RunResult r = Run(c.Arguments, c.Keys);
+        EXPECT_EQ(r.Status, c.Status) << c.What;
+        EXPECT_EQ(r.Out, c.Out) << c.What;
+        EXPECT_EQ(r.Err, c.Err) << c.What;
+    }
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST_F(LumplookTest, TheNameTestWithAndWithoutTheVariable) {
             const std::string what = (withVariable ? "with LUMPLOOK_WAD: " : "without: ") + c.Arguments[0] +
                                      (c.Arguments.size() > 1 ? " " + c.Arguments[1] : "");
             const RunResult r = Run(c.Arguments);
-            EXPECT_EQ(r.Status, 0) << what;
-            EXPECT_EQ(r.Err, "") << what;
+            EXPECT_EQ(r.Status, after == found ? 0 : 2) << what;
+            EXPECT_EQ(r.Err, after == found ? "" : LevelHelp(wad, "E1M1 MAP01", withVariable ? "" : "MAP01")) << what;
             if (after == found) {
                 EXPECT_EQ(r.Out, FoundIn(wad, level)) << what;
                 EXPECT_EQ(r.KeysLeft, 0u) << what;
@@ -127,7 +127,7 @@ TEST_F(LumplookTest, AnEmptyVariableNamesNoFileAndTheDosMessagesStay) {
     ASSERT_EQ(::setenv("LUMPLOOK_WAD", "", 1), 0);
     const RunResult missing = Run({"MAP01"});
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "DOOM1.WAD: No such file or directory\n");
+    EXPECT_EQ(missing.Err, "DOOM1.WAD: No such file or directory\n" + OtherWadHint);
     EXPECT_EQ(missing.Out, "LUMPLOOK must be in the same directory as a WAD file\nnamed DOOM.WAD\n");
     PutWad(TwoGameWad());
     EXPECT_EQ(Run({"MAP01"}).Out, OpeningLines() + FormatLines);
