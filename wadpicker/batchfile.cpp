@@ -10,7 +10,13 @@ namespace wadpicker {
 LineText BatchLine(const WadPickerState& state, int number) {
     LineText line;
     line.Assign("doom -file ");
-    line.Append(state.WadNames[number].View());
+    line.Append(BatchWadName(state, number).View());
+    return line;
+}
+
+LineText BatchWadName(const WadPickerState& state, int number) {
+    LineText line;
+    line.Assign(state.WadNames[number].View());
     // ".wad" as the DOS program wrote it, where that name is the chosen file (always so
     // on a file system that ignores case); else the extension as the directory holds
     // it, since "Y.wad" would name a different file, or none, than the Y.WAD chosen.
@@ -27,7 +33,7 @@ LineText BatchLine(const WadPickerState& state, int number) {
     return line;
 }
 
-void WriteBatchFile(const WadPickerState& state) {
+bool WriteBatchFile(const WadPickerState& state) {
     // Whatever entry carries the name goes first: a link itself, never what it points
     // to (a dangling one too, which no search for files finds). Nothing there is fine.
     const int deleted = platform::DeleteFile(BatchFileName);
@@ -35,13 +41,13 @@ void WriteBatchFile(const WadPickerState& state) {
     platform::FileHandle file;
     platform::IoCheck(platform::CreateFile(file, BatchFileName), BatchFileName);
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
-    if (!state.WadChosen) return;
+    if (!state.WadChosen) return false;
 
     if (platform::AppendFile(file, BatchFileName) != 0) {
         platform::GotoXY(3, PromptRow);
         platform::WriteText(WriteErrorMessage);
         platform::WriteLineEnd();
-        return;
+        return false;
     }
     LineText line = BatchLine(state, state.ChosenNumber);
     char bytes[LineText::Capacity + 2];
@@ -58,6 +64,7 @@ void WriteBatchFile(const WadPickerState& state) {
         platform::IoErrorStop(written, BatchFileName);
     }
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
+    return true;
 }
 
 }  // namespace wadpicker

@@ -15,10 +15,14 @@ constexpr std::string_view WriteErrorMessage = "Schreibfehler     Bitte  \x81" "
 // The batch line for list number n: "doom -file ", the name part as the directory
 // spells it, and the extension the file has.
 LineText BatchLine(const WadPickerState& state, int number);
+// The WAD's name on that line, "NAME.EXT": the name part and ".wad" where that names
+// the file (always on a file system that ignores case), else its own extension.
+LineText BatchWadName(const WadPickerState& state, int number);
 // Deletes an old runsel.bat, creates it empty and, when a WAD was chosen, appends
 // the line for ChosenNumber. A failed delete, create, write or close ends the
 // program through the I/O error stop; a failed append open shows WriteErrorMessage
-// and leaves the file empty. Called once by the main flow after ListWads.
-void WriteBatchFile(const WadPickerState& state);
+// and leaves the file empty. Called once by the main flow after ListWads. True when
+// the line of a chosen WAD was written.
+bool WriteBatchFile(const WadPickerState& state);
 
 }  // namespace wadpicker

@@ -5,6 +5,7 @@
 
 #include "batchfile.h"
 #include "console.h"
+#include "gamestart.h"
 #include "wadlist.h"
 
 namespace wadpicker {
@@ -13,10 +14,11 @@ void RunWadPicker() {
     Picker.WadChosen = false;
     platform::ClearScreen();
     ListWads(Picker);
-    WriteBatchFile(Picker);
+    const bool written = WriteBatchFile(Picker);
     platform::TextColor(platform::LightGrey);
     platform::TextBackground(platform::Black);
     platform::ClearScreen();
+    if (written) StartGame(Picker);
 }
 
 }  // namespace wadpicker

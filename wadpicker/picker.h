@@ -1,4 +1,5 @@
-// The WAD picker's main flow: list, choose, write runsel.bat, clear the screen.
+// The WAD picker's main flow: list, choose, write runsel.bat, clear the screen, and
+// start the game where HANGAR_GAME names one.
 #pragma once
 
 namespace wadpicker {

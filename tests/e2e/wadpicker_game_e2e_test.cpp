@@ -1,0 +1,238 @@
+// wadpicker with HANGAR_GAME in a real terminal: after runsel.bat is written, the
+// port named runs with the chosen WAD and the IWAD it needs, in the terminal as it
+// was before wadpicker started; a stand-in records what it got, and Debian's
+// chocolate-doom shows that a real port takes it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../../tools/wadbuild.h"
+#include "harness.h"
+
+namespace {
+
+// Records its arguments one to a line, its working directory and the terminal's
+// modes, into the folder of the script; ends with the status in STANDIN_STATUS.
+constexpr const char* StandIn =
+    "#!/bin/sh\n"
+    "here=$(dirname \"$0\")\n"
+    ": > \"$here/args\"\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$here/args\"; done\n"
+    "pwd > \"$here/cwd\"\n"
+    "stty -g > \"$here/stty\"\n"
+    "exit ${STANDIN_STATUS:-0}\n";
+
+wadbuild::Bytes WadOf(const char* identification, std::vector<const char*> names) {
+    wadbuild::Wad wad;
+    wad.Identification = identification;
+    for (const char* name : names) wad.Lumps.push_back(wadbuild::MakeLump(name));
+    return wadbuild::Build(wad);
+}
+
+// The made-up level of the sample WAD as E1M1 of a PWAD.
+wadbuild::Bytes SamplePwad() {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", wadbuild::SampleLevel());
+    return wadbuild::Build(wad);
+}
+
+// A scratch directory holding one WAD to choose, the stand-in in bin/ and two IWADs
+// in iwads/, which DOOMWADDIR names.
+struct GameRun {
+    e2e::ScratchDir Dir;
+    e2e::Session Session;
+    e2e::SessionOptions Options;
+
+    GameRun(const std::string& wadName, const wadbuild::Bytes& wad, const std::string& game) {
+        Options.Directory = Dir.Path + "/play";
+        Options.Program = e2e::ProgramPath("wadpicker");
+        ::mkdir(Options.Directory.c_str(), 0755);
+        ::mkdir((Dir.Path + "/bin").c_str(), 0755);
+        ::mkdir((Dir.Path + "/iwads").c_str(), 0755);
+        e2e::WriteFile(Dir.Path + "/bin/standin", StandIn);
+        ::chmod((Dir.Path + "/bin/standin").c_str(), 0755);
+        wadbuild::WriteFile(Dir.Path + "/iwads/DOOM1.WAD", WadOf("IWAD", {"E1M1"}));
+        wadbuild::WriteFile(Dir.Path + "/iwads/freedoom2.wad", WadOf("IWAD", {"MAP01"}));
+        wadbuild::WriteFile(Options.Directory + "/" + wadName, wad);
+        const char* path = std::getenv("PATH");
+        Options.Environment = {{"PATH", Dir.Path + "/bin:" + (path ? path : "/usr/bin:/bin")},
+                               {"DOOMWADDIR", Dir.Path + "/iwads"},
+                               {"DOOMWADPATH", ""},
+                               {"HOME", Dir.Path}};
+        if (!game.empty()) Options.Environment.push_back({"HANGAR_GAME", game});
+    }
+    // Starts wadpicker, chooses number 1 at the end of the list and waits for its end.
+    ::testing::AssertionResult ChooseFirst(int& status) {
+        if (auto started = e2e::StartSession(Session, Options); !started) return started;
+        if (auto shown = e2e::WaitForText(Session, "<ENDE>"); !shown) return shown;
+        if (auto typed = e2e::SendText(Session, "1"); !typed) return typed;
+        if (auto entered = e2e::SendKeys(Session, {"Enter"}); !entered) return entered;
+        return e2e::WaitForExit(Session, status);
+    }
+    std::string Read(const std::string& path) {
+        std::string bytes;
+        if (!e2e::ReadFile(path, bytes)) return "<missing>";
+        return bytes;
+    }
+    std::string Batch() { return Read(Options.Directory + "/runsel.bat"); }
+    std::string Recorded(const char* what) { return Read(Dir.Path + "/bin/" + what); }
+};
+
+TEST(WadpickerGameE2e, StandInGetsTheWadAndTheIwadInTheRestoredTerminal) {
+    struct Case {
+        const char* Label;
+        std::string WadName;
+        wadbuild::Bytes Wad;
+        std::string Game;  // "@" stands for the scratch directory
+        std::string Batch;
+        std::string Arguments;  // one to a line, "@" for the scratch directory
+    } cases[] = {
+        {"PWAD with ExMy, found on PATH", "Ep.WAD", SamplePwad(), "standin",
+         "doom -file Ep.WAD\r\n", "-file\nEp.WAD\n-iwad\n@/iwads/DOOM1.WAD\n"},
+        {"PWAD with MAPxx, named by path, own arguments first", "maps.wad", WadOf("PWAD", {"MAP01", "THINGS"}),
+         "@/bin/standin  -warp 1", "doom -file maps.wad\r\n",
+         "-warp\n1\n-file\nmaps.wad\n-iwad\n@/iwads/freedoom2.wad\n"},
+        {"an IWAD", "mine.wad", WadOf("IWAD", {"E1M1"}), "standin", "doom -file mine.wad\r\n",
+         "-iwad\nmine.wad\n"},
+        {"HANGAR_GAME's own -iwad", "ep.wad", WadOf("PWAD", {"E1M1"}), "standin -IWAD other.wad",
+         "doom -file ep.wad\r\n", "-IWAD\nother.wad\n-file\nep.wad\n"},
+        {"no level markers", "sounds.wad", WadOf("PWAD", {"DSPISTOL"}), "standin", "doom -file sounds.wad\r\n",
+         "-file\nsounds.wad\n"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        GameRun run(c.WadName, c.Wad, "");
+        for (std::string* text : {&c.Game, &c.Arguments})
+            for (std::size_t at; (at = text->find('@')) != std::string::npos;) text->replace(at, 1, run.Dir.Path);
+        run.Options.Environment.push_back({"HANGAR_GAME", c.Game});
+
+        int status = -1;
+        ASSERT_TRUE(run.ChooseFirst(status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.Batch(), c.Batch);
+        EXPECT_EQ(run.Recorded("args"), c.Arguments);
+        EXPECT_EQ(run.Recorded("cwd"), run.Options.Directory + "\n");
+        // The port ran in the terminal's modes from before wadpicker's start.
+        EXPECT_EQ(run.Recorded("stty"), run.Read(run.Session.ControlDir + "/before.stty"));
+        EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+
+        // Without HANGAR_GAME the same choice writes the same runsel.bat and starts nothing.
+        GameRun plain(c.WadName, c.Wad, "");
+        ASSERT_TRUE(plain.ChooseFirst(status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(plain.Batch(), run.Batch());
+        EXPECT_EQ(plain.Recorded("args"), "<missing>");
+    }
+}
+
+TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
+    struct Case {
+        const char* Game;
+        const char* Status;  // STANDIN_STATUS
+        std::string Line;    // "@" stands for the scratch directory
+    } cases[] = {
+        {"standin", "3", "wadpicker: @/bin/standin ended with status 3"},
+        {"nosuchport -x", "0", "wadpicker: cannot start nosuchport: not found in PATH's absolute directories"},
+        {"./nosuchport", "0", "wadpicker: cannot start ./nosuchport: No such file or directory"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Game);
+        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), c.Game);
+        run.Options.Environment.push_back({"STANDIN_STATUS", c.Status});
+        run.Options.Columns = 200;  // the line holds the scratch directory's name
+        for (std::size_t at; (at = c.Line.find('@')) != std::string::npos;) c.Line.replace(at, 1, run.Dir.Path);
+        int status = -1;
+        ASSERT_TRUE(run.ChooseFirst(status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.Batch(), "doom -file ep.wad\r\n");
+        ASSERT_TRUE(e2e::WaitForText(run.Session, c.Line));
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(run.Session, screen));
+        int lines = 0;
+        for (int row = 1; row <= screen.Rows; ++row) lines += e2e::RowText(screen, row).rfind("wadpicker:", 0) == 0;
+        EXPECT_EQ(lines, 1) << e2e::ScreenText(screen);
+        EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    }
+}
+
+TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {
+    {
+        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+        ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+        ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
+        ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.Batch(), "");
+        EXPECT_EQ(run.Recorded("args"), "<missing>");
+    }
+    {
+        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+        ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+        ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
+        ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(run.Recorded("args"), "<missing>");
+    }
+}
+
+// The game's pid: the one child of wadpicker.
+int ChildOf(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    int child = 0;
+    in >> child;
+    return child;
+}
+
+TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {
+    const char* port = "/usr/games/chocolate-doom";
+    ASSERT_EQ(::access(port, X_OK), 0) << port << " is missing: tools/ensure-packages installs chocolate-doom";
+    // The IWAD comes from the system's shared game-data directory, as Debian's
+    // freedoom package puts it there.
+    const std::string iwad = "/usr/share/games/doom/freedoom1.wad";
+    ASSERT_EQ(::access(iwad.c_str(), R_OK), 0) << iwad << " is missing: tools/ensure-packages installs freedoom";
+    GameRun run("Sample.wad", SamplePwad(), std::string(port) + " -nosound -nomusic");
+    for (auto& [name, value] : run.Options.Environment)
+        if (name == "DOOMWADDIR") value.clear();
+    run.Options.Environment.push_back({"SDL_VIDEODRIVER", "dummy"});
+    run.Options.Environment.push_back({"SDL_AUDIODRIVER", "dummy"});
+    run.Options.Rows = 60;
+    run.Options.Columns = 100;
+    ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
+    ASSERT_TRUE(e2e::SendText(run.Session, "1"));
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+    // Its start lines: the IWAD and the PWAD it adds, then its own start.
+    ASSERT_TRUE(e2e::WaitForText(run.Session, " adding " + iwad, e2e::ScaledMs(20000)));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, " adding Sample.wad"));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "Freedoom: Phase 1"));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "HU_Init"));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    std::printf("chocolate-doom's start lines:\n%s\n", e2e::ScreenText(screen).c_str());
+    EXPECT_EQ(run.Batch(), "doom -file Sample.wad\r\n");
+
+    // The test ends the game; wadpicker then says how it ended and ends with 0.
+    const int wadpicker = e2e::ProgramPid(run.Session);
+    ASSERT_NE(wadpicker, 0);
+    const int game = ChildOf(wadpicker);
+    ASSERT_NE(game, 0);
+    ASSERT_EQ(::kill(game, SIGKILL), 0);
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(e2e::WaitForText(run.Session, "wadpicker: " + std::string(port) + " was ended by signal 9 (Killed)"));
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+}
+
+}  // namespace

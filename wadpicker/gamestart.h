@@ -1,0 +1,28 @@
+// The game start on this system: where HANGAR_GAME names a native DOOM port, the WAD
+// chosen (and written into runsel.bat) is started in it, with the IWAD it needs.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "programrun.h"
+#include "wadlist.h"
+
+namespace wadpicker {
+
+// Appends the WAD's arguments to the port's command line: "-iwad NAME.EXT" alone for
+// an IWAD; otherwise "-file NAME.EXT" and, for a PWAD whose levels need one, "-iwad"
+// and the IWAD found (iwad.h: FindIwad in systemFolders). An "-iwad" among
+// HANGAR_GAME's own arguments wins: then only "-file NAME.EXT" is added. False when
+// the command line has no room for them.
+bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
+                     std::span<const std::string_view> systemFolders);
+
+// Runs the port HANGAR_GAME names with the chosen WAD (runsel.bat's name for it) and
+// waits for it, the terminal given back first as at the program's end. Without
+// HANGAR_GAME it does nothing. A port that is not found, cannot start or ends with a
+// failure status gives one line on standard error starting "wadpicker:". Called by the
+// main flow after runsel.bat is written for a choice; the program then ends with 0.
+void StartGame(const WadPickerState& state);
+
+}  // namespace wadpicker
