@@ -27,6 +27,7 @@ constexpr const char* StandIn =
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$here/args\"; done\n"
     "pwd > \"$here/cwd\"\n"
     "stty -g > \"$here/stty\"\n"
+    "if [ -n \"$STANDIN_WAIT\" ]; then echo waiting; sleep 30; fi\n"
     "exit ${STANDIN_STATUS:-0}\n";
 
 wadbuild::Bytes WadOf(const char* identification, std::vector<const char*> names) {
@@ -160,6 +161,24 @@ TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
         EXPECT_EQ(lines, 1) << e2e::ScreenText(screen);
         EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
     }
+}
+
+// Ctrl-C typed at the game ends the game only: wadpicker says so and ends with 0.
+TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
+    GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+    run.Options.Environment.push_back({"STANDIN_WAIT", "1"});
+    run.Options.Columns = 200;  // the line holds the scratch directory's name
+    ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
+    ASSERT_TRUE(e2e::SendText(run.Session, "1"));
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "waiting"));
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(e2e::WaitForText(run.Session, "wadpicker: " + run.Dir.Path + "/bin/standin was ended by signal 2"));
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
 
 TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {

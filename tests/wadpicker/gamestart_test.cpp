@@ -2,13 +2,18 @@
 // the WAD and the IWAD it needs, unless HANGAR_GAME names an IWAD itself.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <string_view>
 #include <vector>
 
 #include "../../tools/wadbuild.h"
 #include "fixture.h"
 #include "gamestart.h"
+#include "keyboard.h"
+#include "picker.h"
 
 namespace {
 
@@ -73,6 +78,43 @@ TEST_F(GameArgumentsTest, NoRoomForTheWadIsSaid) {
     ::setenv(platform::GameVariable, many.c_str(), 1);
     ASSERT_EQ(platform::ReadGameCommand(Command), 0);
     EXPECT_FALSE(AddWadArguments(Command, "ep.wad", {}));
+}
+
+// The whole run: the port starts after a choice whose line was written, and only then.
+TEST_F(GameArgumentsTest, OnlyAWrittenChoiceStartsThePort) {
+    ::setenv(platform::GameVariable, "./port -x", 1);
+    std::ofstream("port") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > started\n";
+    ASSERT_EQ(::chmod("port", 0755), 0);
+    ASSERT_TRUE(wadbuild::WriteFile("snd.wad", WadOf("PWAD", {"DSPISTOL"})));  // no IWAD to look for
+    const struct {
+        const char* Label;
+        const char* Keys;
+        platform::FileOperation Fault;  // Run: none
+        int Status;
+        bool Started;
+    } cases[] = {
+        {"a choice", "1\r", platform::FileOperation::Run, platform::NoExitStatus, true},
+        {"no choice", "\r", platform::FileOperation::Run, platform::NoExitStatus, false},
+        {"the end of the keys", "", platform::FileOperation::Run, 255, false},
+        {"runsel.bat not opened to append", "1\r", platform::FileOperation::Append, platform::NoExitStatus, false},
+        {"the I/O error stop", "1\r", platform::FileOperation::Write, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::filesystem::remove("started");
+        platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+        if (c.Fault != platform::FileOperation::Run) platform::FailNextFileOperation(c.Fault, 5);
+        platform::ScriptKeys(c.Keys);
+        platform::ScriptEndOfInput();
+        EXPECT_EQ(platform::RunCatchingExit(RunWadPicker), c.Status);
+        std::ifstream started("started");
+        std::string arguments((std::istreambuf_iterator<char>(started)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(arguments, c.Started ? "-x\n-file\nsnd.wad\n" : "");
+        EXPECT_EQ(std::filesystem::exists("started"), c.Started);
+        if (c.Started) {
+            EXPECT_TRUE(platform::TerminalRestored());
+        }
+    }
 }
 
 }  // namespace
