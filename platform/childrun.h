@@ -1,11 +1,14 @@
-// Child programs (platform only): what the program run and the DOS run share, the
-// tail limit, the test that tells a native program by its first bytes, and the start
-// of a child with the terminal handed over.
+// What the program run and the DOS run share (platform only): the tail limit, the
+// test that tells a native program by its first bytes, the child's start and wait,
+// the run's private directory and its log.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -20,12 +23,83 @@ inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, t
 enum class ProgramHead : std::uint8_t { Image, Script, Other };
 ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size);
 
-// Starts the program at path with argv (never through a shell) and waits for its
-// end: the screen is presented and the terminal handed back in its start modes, the
-// child gets default signal handling, SIGINT and SIGQUIT are ignored here meanwhile,
-// and the terminal is taken back afterwards. With outputDescriptor >= 0 the child's
-// standard output and error go there. Returns 0 when the child started (waitStatus,
-// where given, gets its wait status), else the errno of the failed start.
-int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus);
+// A bounded text in a fixed buffer; what does not fit is cut.
+struct TextBuffer {
+    char* Data;
+    std::size_t Capacity;  // including the terminator
+    std::size_t Length;
+};
+TextBuffer MakeBuffer(char* data, std::size_t capacity);
+void Append(TextBuffer& buffer, std::string_view text);
+void AppendNumber(TextBuffer& buffer, long value);
+// Appends text with its control characters shown as "?".
+void AppendShown(TextBuffer& buffer, std::string_view text);
+
+// ---- The child ---------------------------------------------------------------------
+
+// One child run. The child starts from path with argv (execve: no shell, no PATH
+// search), with default handling of every signal and nothing blocked; on Linux it is
+// killed when this program ends without passing an ending signal on (the
+// parent-death signal). The screen is presented and the terminal handed back in its
+// start modes for the run; afterwards it is taken back.
+struct ChildRun {
+    const char* Path;
+    char* const* Argv;
+    // With Log >= 0 the child's standard input is /dev/null, its standard output and
+    // error one pseudo-terminal (so that it writes line by line, in order) whose
+    // bytes go into Log, which the child also keeps open (so that it, and what it
+    // leaves running, hold Log's lock); the terminal has no echo during the run and
+    // the keys typed meanwhile are dropped afterwards. With Log < 0 the child uses
+    // the terminal (a native driver).
+    int Log;
+    // Results.
+    int WaitStatus;    // the child's wait status (0 when it was reaped elsewhere)
+    int EndingSignal;  // an ending signal (SIGTERM, SIGHUP ...) that came to this program
+                       // during the run and was passed on to the child; 0 when none
+};
+// Runs the child and waits for its end. Returns 0 when it started, else the errno of
+// the failed start. After an EndingSignal the caller cleans up and calls
+// EndByPendingSignal.
+int RunChild(ChildRun& run);
+// Ends this program by the signal as it would have ended without a child (the
+// terminal given back); nothing when signal is 0.
+void EndBySignal(int signal);
+
+// ---- The run's private directory ---------------------------------------------------
+
+// Where a run's private directory may go: TMPDIR when it is an absolute path whose
+// characters DOSBox's mount line takes as they are, no longer than maxLength, and a
+// directory no other user can rename entries in (owned by this user or root, not
+// writable by group or others unless sticky); else /tmp on the same terms. Fills
+// base and returns 0; EPERM when neither is safe, or the errno of a TMPDIR that
+// cannot be looked at (ENOENT, ENOTDIR ...): the run then names that directory
+// (base holds it) as the cause.
+int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity);
+// True for a directory, by its stat, that no other user can rename entries in.
+bool IsSafeBaseDirectory(const struct stat& info);
+
+// Makes BASE/PREFIXxxxxxx with mkdtemp, opens it, and checks it is this user's own
+// private directory. Returns its descriptor (path filled), or -1 with errno.
+int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std::size_t capacity);
+// Removes everything in the directory open at dir, never following a link (a link
+// is removed itself), except the entry named keep (empty: none). Depth-bounded.
+void RemoveDirectoryContents(int dir, std::string_view keep);
+
+// The log's last meaningful line into out (capacity including the terminator):
+// DOSBox's start-up lines and sound-system lines ("ALSA ...", "MIDI:...") are passed
+// over; control characters show as "?". Empty when there is none.
+void LastMeaningfulLogLine(int dir, std::string_view logName, char* out, std::size_t capacity);
+// The name of a signal for a report ("SIGKILL"), or its number.
+void SignalName(int signal, char* out, std::size_t capacity);
+
+// The report's line for a run directory that cannot be made or filled (errno),
+// naming where: the temporary directory is the cause.
+void ReportRunDirectoryFault(std::string_view where, int error);
+// The refusal's line when neither TMPDIR nor /tmp is safe.
+constexpr std::string_view UnsafeTempDirLine =
+    "Not run: other users may change TMPDIR and /tmp (no sticky bit, or not theirs).";
+
+// Sets LastRunReport (dosrun.cpp keeps it).
+void SetRunReport(bool refused, std::string_view first, std::string_view second = {});
 
 }  // namespace platform

@@ -39,32 +39,6 @@ struct DosRunState {
 };
 DosRunState State;
 
-// A bounded text in a fixed buffer; what does not fit is cut.
-struct TextBuffer {
-    char* Data;
-    std::size_t Capacity;  // including the terminator
-    std::size_t Length;
-};
-
-TextBuffer MakeBuffer(char* data, std::size_t capacity) {
-    data[0] = '\0';
-    return TextBuffer{data, capacity, 0};
-}
-
-void Append(TextBuffer& buffer, std::string_view text) {
-    for (char c : text) {
-        if (buffer.Length + 1 >= buffer.Capacity) break;
-        buffer.Data[buffer.Length++] = c;
-    }
-    buffer.Data[buffer.Length] = '\0';
-}
-
-void AppendNumber(TextBuffer& buffer, long value) {
-    char digits[24];
-    std::snprintf(digits, sizeof(digits), "%ld", value);
-    Append(buffer, digits);
-}
-
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -214,67 +188,17 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
     return true;
 }
 
-// The last line of DOSBox's log that holds something, control characters shown as
-// "?", into out.
-void LastLogLine(const char* logPath, TextBuffer& out) {
-    int descriptor = ::open(logPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0) return;
-    char tail[2048];
-    off_t size = ::lseek(descriptor, 0, SEEK_END);
-    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
-    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
-    ::close(descriptor);
-    if (got <= 0) return;
-    std::size_t end = static_cast<std::size_t>(got);
-    while (end > 0 && (tail[end - 1] == '\n' || tail[end - 1] == '\r' || tail[end - 1] == ' ')) --end;
-    std::size_t start = end;
-    while (start > 0 && tail[start - 1] != '\n') --start;
-    for (std::size_t i = start; i < end; ++i) {
-        char c = tail[i];
-        Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
-    }
-}
-
 // The run directory's file name: "hangar-dosbox-" and the six characters of mkdtemp.
 constexpr std::string_view TempDirPrefix = "hangar-dosbox-";
 constexpr std::string_view LogName = "dosbox.log";
 // The run screen's line that names the log: "DOSBox's log: DIR/dosbox.log".
 constexpr std::string_view LogLineStart = "DOSBox's log: ";
 constexpr std::size_t ReportLineLimit = sizeof(RunReport{}.Lines[0]) - 1;
+// The longest base directory whose log line the run screen shows whole.
+constexpr std::size_t BaseLimit = ReportLineLimit - (LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size());
 // A left log is removed by a later run once it is this old (seconds since its run
 // ended), so that the report of a run just failed keeps naming a log that is there.
 constexpr long StaleSeconds = 10 * 60;
-
-// Removes what a run puts in its directory, by name, never following a link (C and
-// E are removed themselves), from the directory open at descriptor; the log too
-// unless keepLog. An entry that is not there, or not of its kind, stays.
-void RemoveRunEntries(int dir, bool keepLog) {
-    for (const char* name : {"C", "E", "serial.conf"}) ::unlinkat(dir, name, 0);
-    int d = ::openat(dir, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (d >= 0) {
-        for (const char* name : {"RUN.BAT", "STARTED"}) ::unlinkat(d, name, 0);
-        ::close(d);
-        ::unlinkat(dir, "D", AT_REMOVEDIR);
-    }
-    if (!keepLog) ::unlinkat(dir, LogName.data(), 0);
-}
-
-// Removes the run's directory and what the run put in it.
-void RemoveTempDir(const char* path) {
-    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return;
-    RemoveRunEntries(dir, false);
-    ::close(dir);
-    ::rmdir(path);
-}
-
-// Removes all but the log: after a failed run the report names it.
-void RemoveAllButLog(const char* path) {
-    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return;
-    RemoveRunEntries(dir, true);
-    ::close(dir);
-}
 
 // True when the directory open at descriptor holds no entry but the named ones.
 bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
@@ -296,16 +220,6 @@ bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
     return only;
 }
 
-// True when the directory open at descriptor holds nothing but what a run makes.
-bool HoldsOnlyRunEntries(int dir) {
-    if (!HoldsOnly(dir, {"C", "E", "serial.conf", "D", LogName})) return false;
-    int d = ::openat(dir, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (d < 0) return errno == ENOENT;
-    bool only = HoldsOnly(d, {"RUN.BAT", "STARTED"});
-    ::close(d);
-    return only;
-}
-
 bool IsTempDirName(const char* name) {
     if (std::strncmp(name, TempDirPrefix.data(), TempDirPrefix.size()) != 0) return false;
     const char* rest = name + TempDirPrefix.size();
@@ -317,11 +231,12 @@ bool IsTempDirName(const char* name) {
 
 // Removes the directories that earlier runs in base left: the log of a failed run,
 // and the whole setup of a run whose QUOMEL was ended while DOSBox ran. A run holds
-// a lock on its log from the start, shared with DOSBox (the log is its output), so
+// a lock on its log from the start, shared with DOSBox (which keeps it open), so
 // a directory is taken only when nothing holds that lock: neither a QUOMEL nor a
 // DOSBox (one left running by its ended QUOMEL included) uses it. Only this user's
 // private directories (not links, no access for others) left alone for StaleSeconds and
-// holding nothing but what a run makes are taken; their entries are removed by name.
+// holding nothing beside D (the session's drive, whatever the DOS program wrote there)
+// but what a run makes are taken; they are removed without following a link.
 void RemoveStaleTempDirs(const char* base) {
     int baseDir = ::open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (baseDir < 0) return;
@@ -340,9 +255,9 @@ void RemoveStaleTempDirs(const char* base) {
                     now - info.st_mtime >= StaleSeconds;
         int log = take ? ::openat(dir, LogName.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
         take = log >= 0 && ::fstat(log, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-               ::flock(log, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyRunEntries(dir);
+               ::flock(log, LOCK_EX | LOCK_NB) == 0 && HoldsOnly(dir, {"C", "E", "serial.conf", "D", LogName});
         if (take) {
-            RemoveRunEntries(dir, false);
+            RemoveDirectoryContents(dir, {});
             ::unlinkat(baseDir, entry->d_name, AT_REMOVEDIR);
         }
         if (log >= 0) ::close(log);
@@ -351,9 +266,9 @@ void RemoveStaleTempDirs(const char* base) {
     ::closedir(listing);
 }
 
-// Writes a new file in the private directory; 0 or errno.
-int WriteNewFile(const char* path, std::string_view bytes) {
-    int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+// Writes a new file in the directory open at dir; 0 or errno.
+int WriteNewFile(int dir, const char* name, std::string_view bytes) {
+    int descriptor = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) return errno;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -369,39 +284,127 @@ int WriteNewFile(const char* path, std::string_view bytes) {
     return ::close(descriptor) == 0 ? 0 : errno;
 }
 
-// Where the runs' directories go: TMPDIR when its path holds only characters that
-// DOSBox's mount line takes as they are and is short enough for the run screen's
-// line to name the log whole, else /tmp.
-const char* TempDirBase() {
-    const char* base = std::getenv("TMPDIR");
-    const std::size_t logLine = LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size();
-    bool usable = base != nullptr && base[0] == '/' && std::strlen(base) + logLine <= ReportLineLimit;
-    for (const char* c = base; usable && *c; ++c) {
-        usable = IsLetterOrDigit(*c) || std::strchr("/._-+", *c) != nullptr;
+// The names DOS gives its devices: a file of such a name, whatever its extension,
+// opens the device, so DOS runs no program of that name.
+bool IsDosDeviceName(std::string_view file) {
+    std::string_view base = file.substr(0, file.find('.'));
+    char folded[9] = {};
+    if (base.size() > 8) return false;
+    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = FoldCase(base[i]);
+    std::string_view name(folded, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
+        if (name == device) return true;
     }
-    return usable ? base : "/tmp";
+    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '1' &&
+           name[3] <= '9';
 }
 
-// The private directory of a run, under base.
-bool MakeTempDir(const char* base, char (&dir)[PathCapacity]) {
-    TextBuffer path = MakeBuffer(dir, sizeof(dir));
-    Append(path, base);
-    Append(path, "/");
-    Append(path, TempDirPrefix);
-    Append(path, "XXXXXX");
-    return ::mkdtemp(dir) != nullptr;
+// Reads a 16-bit little-endian word of an MZ header.
+unsigned HeaderWord(const unsigned char* head, int offset) { return head[offset] | head[offset + 1] << 8; }
+
+// A DOS program DOS would not load: an .EXE shorter than its 28-byte header, or
+// whose header gives it no load image past the header; an empty .COM.
+bool IsTooShortForDos(const char* path) {
+    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    unsigned char head[28] = {};
+    struct stat info;
+    ssize_t got = ::fstat(descriptor, &info) == 0 ? ::read(descriptor, head, sizeof(head)) : -1;
+    ::close(descriptor);
+    if (got < 0) return false;
+    if (got < 2 || !((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return got == 0;
+    if (got < static_cast<ssize_t>(sizeof(head))) return true;
+    const long lastPage = HeaderWord(head, 2);
+    const long pages = HeaderWord(head, 4);
+    const long headerBytes = 16L * HeaderWord(head, 8);
+    const long imageEnd = pages * 512 - (lastPage != 0 ? 512 - lastPage : 0);
+    return pages == 0 || imageEnd <= headerBytes || headerBytes > info.st_size;
 }
 
-// dir, "/" and name into out; what does not fit is cut (an overlong path then names
-// no file that is there, and the open or make fails).
-void JoinPath(char (&out)[PathCapacity], std::string_view dir, std::string_view name) {
-    TextBuffer path = MakeBuffer(out, sizeof(out));
-    Append(path, dir);
-    Append(path, "/");
-    Append(path, name);
+// The configuration DOSBox would read by default, where it exists: dosbox.conf in the
+// current directory, else the user's own in ~/.dosbox (dosbox-VERSION.conf; of
+// several, the last by name). Empty when there is none; DOSBox is never asked to
+// make one.
+void FindUserConfig(char (&path)[PathCapacity]) {
+    path[0] = '\0';
+    struct stat info;
+    if (::stat("dosbox.conf", &info) == 0 && S_ISREG(info.st_mode)) {
+        std::memcpy(path, "dosbox.conf", sizeof("dosbox.conf"));
+        return;
+    }
+    std::string_view home = EnvironmentText("HOME");
+    if (home.empty() || home[0] != '/') return;
+    char dirPath[PathCapacity];
+    TextBuffer dirText = MakeBuffer(dirPath, sizeof(dirPath));
+    Append(dirText, home);
+    Append(dirText, "/.dosbox");
+    int dir = ::open(dirPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* listing = ::fdopendir(dir);
+    if (listing == nullptr) {
+        ::close(dir);
+        return;
+    }
+    char best[256] = {};
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name.size() < 12 || name.substr(0, 7) != "dosbox-" || name.substr(name.size() - 5) != ".conf") continue;
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (std::strcmp(entry->d_name, best) > 0) std::snprintf(best, sizeof(best), "%s", entry->d_name);
+    }
+    ::closedir(listing);
+    if (best[0] == '\0') return;
+    TextBuffer out = MakeBuffer(path, sizeof(path));
+    Append(out, dirPath);
+    Append(out, "/");
+    Append(out, best);
+    if (out.Length + 1 >= out.Capacity) path[0] = '\0';
 }
 
-void SetReport(bool refused, std::string_view first, std::string_view second = {}) {
+// DOSBox's own report of a failed serial line in its log ("Serial2: Connection
+// failed.", "Serial1: Modem could not open TCP port 2323."), for COMn (0: any), as
+// "DOSBox's COMn: Connection failed." into out; empty when the log holds none.
+void SerialFailureLine(int dir, int comPort, TextBuffer& out) {
+    int descriptor = ::openat(dir, LogName.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return;
+    char text[16384];
+    ssize_t got = ::pread(descriptor, text, sizeof(text) - 1, 0);
+    ::close(descriptor);
+    if (got <= 0) return;
+    std::string_view log(text, static_cast<std::size_t>(got));
+    std::string_view found;
+    int foundPort = 0;
+    while (!log.empty()) {
+        std::size_t end = log.find('\n');
+        std::string_view line = log.substr(0, end);
+        log = end == std::string_view::npos ? std::string_view() : log.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() < 9 || line.substr(0, 6) != "Serial" || line[6] < '1' || line[6] > '9' || line[7] != ':') continue;
+        const int port = line[6] - '0';
+        if (comPort != 0 && port != comPort) continue;
+        std::string_view report = line.substr(8);
+        while (!report.empty() && report[0] == ' ') report.remove_prefix(1);
+        bool failed = false;
+        for (std::string_view word : {"could not", "failed", "error", "not supported", "missing"}) {
+            failed = failed || report.find(word) != std::string_view::npos;
+        }
+        if (failed) {
+            found = report;
+            foundPort = port;
+        }
+    }
+    if (found.empty()) return;
+    Append(out, "DOSBox's COM");
+    AppendNumber(out, foundPort);
+    Append(out, ": ");
+    for (char c : found) Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+}
+
+}  // namespace
+
+const RunReport& LastRunReport() { return State.Report; }
+
+void SetRunReport(bool refused, std::string_view first, std::string_view second) {
     State.Report.Refused = refused;
     State.Report.LineCount = 0;
     for (std::string_view line : {first, second}) {
@@ -410,10 +413,6 @@ void SetReport(bool refused, std::string_view first, std::string_view second = {
         Append(out, line);
     }
 }
-
-}  // namespace
-
-const RunReport& LastRunReport() { return State.Report; }
 
 void ClearRunReport() { State.Report = RunReport{}; }
 
@@ -478,6 +477,10 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
         return;
     }
     if (request.Serial != nullptr && !WriteSerialLayer(*request.Serial, plan)) return;
+    if (request.Serial == nullptr) {
+        TextBuffer layer = MakeBuffer(plan.Layer, sizeof(plan.Layer));
+        Append(layer, "[serial]\n");  // the ports as the user's configuration has them
+    }
 
     // RUN.BAT: "%" is doubled, as a batch file reads "%%" as one "%". The program
     // follows its name after one blank when the tail does not start with one (DOSBox
@@ -491,16 +494,14 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
 
     TextBuffer text = MakeBuffer(plan.Text, sizeof(plan.Text));
     AddArgument(plan, text, {request.Emulator});
-    if (request.UserConfig.empty()) {
-        AddArgument(plan, text, {"-userconf"});
-    } else {
+    if (!request.UserConfig.empty()) {
         AddArgument(plan, text, {"-conf"});
         AddArgument(plan, text, {request.UserConfig});
     }
-    if (plan.Layer[0] != '\0') {
-        AddArgument(plan, text, {"-conf"});
-        AddArgument(plan, text, {request.TempDir, "/serial.conf"});
-    }
+    // The layer is always read: a DOSBox that reads no configuration file makes the
+    // user's one, and this run makes none.
+    AddArgument(plan, text, {"-conf"});
+    AddArgument(plan, text, {request.TempDir, "/serial.conf"});
     AddArgument(plan, text, {"-noautoexec"});
     AddArgument(plan, text, {"-c"});
     AddArgument(plan, text, {"MOUNT C ", request.TempDir, "/C"});
@@ -518,102 +519,154 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
 
 int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
                   const DosSerialLine* serial) {
+    // What DOS would not run is refused before DOSBox starts (DOSBox would hang at
+    // a device or a broken image, or come back without a word).
+    std::size_t slash = name.rfind('/');
+    std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (IsDosDeviceName(file) || IsTooShortForDos(programPath)) {
+        char line[80];
+        TextBuffer out = MakeBuffer(line, sizeof(line));
+        Append(out, "Not run: ");
+        for (char c : file.substr(0, 40)) Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+        Append(out, IsDosDeviceName(file) ? " names a DOS device, not a program." : " is too short to be a DOS program.");
+        SetRunReport(true, line);
+        return RefusedCode;
+    }
+
     DosRunPlan& plan = State.Plan;
     char emulator[PathCapacity];
     bool found = FindDosEmulator(emulator, sizeof(emulator));
-    char dir[PathCapacity];
-    dir[0] = '\0';
-
-    // The configuration DOSBox would read by default: dosbox.conf in the current
-    // directory where there is one, else the user's own.
-    struct stat info;
-    bool localConfig = ::stat("dosbox.conf", &info) == 0 && S_ISREG(info.st_mode);
-    DosRunRequest request{found ? emulator : "dosbox", "/tmp/hangar-dosbox-XXXXXX",
-                          localConfig ? "dosbox.conf" : "", name, tail, serial};
+    char userConfig[PathCapacity];
+    FindUserConfig(userConfig);
+    // The run is planned twice: first with a stand-in for the directory (of the same
+    // length), so that a refused run makes no directory and touches no earlier run's;
+    // then with the directory made for it.
+    DosRunRequest request{found ? emulator : "dosbox", "/tmp/hangar-dosbox-XXXXXX", userConfig, name, tail, serial};
     PlanDosRun(request, plan);
     if (plan.Refusal != 0) {
-        if (plan.Report[0] != '\0') SetReport(true, plan.Report);
+        if (plan.Report[0] != '\0') SetRunReport(true, plan.Report);
         return plan.Refusal;
     }
     if (!found) {
-        SetReport(false, "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
+        SetRunReport(false, "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
         return ENOEXEC;
     }
-    const char* base = TempDirBase();
+    char base[PathCapacity];
+    if (int error = ChooseRunBase(BaseLimit, base, sizeof(base))) {
+        if (error == EPERM) {
+            SetRunReport(true, UnsafeTempDirLine);
+            return RefusedCode;
+        }
+        ReportRunDirectoryFault(base, error);
+        return error;
+    }
     RemoveStaleTempDirs(base);
-    if (!MakeTempDir(base, dir)) return errno;
+    char dir[PathCapacity];
+    int dirDescriptor = MakeRunDirectory(base, TempDirPrefix, dir, sizeof(dir));
+    if (dirDescriptor < 0) {
+        int error = errno;
+        ReportRunDirectoryFault(base, error);
+        return error;
+    }
     request.TempDir = dir;
     PlanDosRun(request, plan);
-    if (plan.Refusal != 0) {
-        ::rmdir(dir);
-        return plan.Refusal;
-    }
 
-    char cwd[PathCapacity];
-    char path[PathCapacity];
-    char log[PathCapacity];
-    // The log first, locked until the run and its DOSBox have ended (RemoveStaleTempDirs).
-    JoinPath(log, dir, LogName);
-    int logDescriptor = ::open(log, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Everything is made through the directory's descriptor, never by its path. The
+    // log first, locked until the run and its DOSBox have ended (RemoveStaleTempDirs).
+    int logDescriptor = ::openat(dirDescriptor, LogName.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     int error = logDescriptor >= 0 ? 0 : errno;
     if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
+    char cwd[PathCapacity];
     if (error == 0 && ::getcwd(cwd, sizeof(cwd)) == nullptr) error = errno;
-    JoinPath(path, dir, "C");
-    if (error == 0 && ::symlink(cwd, path) != 0) error = errno;
-    JoinPath(path, dir, "D");
-    if (error == 0 && ::mkdir(path, 0700) != 0) error = errno;
-    if (error == 0 && name.find('/') != std::string_view::npos) {
+    if (error == 0 && ::symlinkat(cwd, dirDescriptor, "C") != 0) error = errno;
+    if (error == 0 && ::mkdirat(dirDescriptor, "D", 0700) != 0) error = errno;
+    int driveD = error == 0 ? ::openat(dirDescriptor, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (error == 0 && driveD < 0) error = errno;
+    if (error == 0 && slash != std::string_view::npos) {
         // E: is the directory the program lies in.
         char programDir[PathCapacity];
         char realDir[PATH_MAX];
         TextBuffer copy = MakeBuffer(programDir, sizeof(programDir));
         Append(copy, programPath);
         *std::strrchr(programDir, '/') = '\0';
-        JoinPath(path, dir, "E");
-        if (::realpath(programDir[0] != '\0' ? programDir : "/", realDir) == nullptr || ::symlink(realDir, path) != 0)
+        if (::realpath(programDir[0] != '\0' ? programDir : "/", realDir) == nullptr ||
+            ::symlinkat(realDir, dirDescriptor, "E") != 0)
             error = errno;
     }
-    JoinPath(path, dir, "D/RUN.BAT");
-    if (error == 0) error = WriteNewFile(path, plan.Batch);
-    JoinPath(path, dir, "serial.conf");
-    if (error == 0 && plan.Layer[0] != '\0') error = WriteNewFile(path, plan.Layer);
+    if (error == 0) error = WriteNewFile(driveD, "RUN.BAT", plan.Batch);
+    if (error == 0) error = WriteNewFile(dirDescriptor, "serial.conf", plan.Layer);
     if (error != 0) {
+        ReportRunDirectoryFault(dir, error);
         if (logDescriptor >= 0) ::close(logDescriptor);
-        RemoveTempDir(dir);
+        if (driveD >= 0) ::close(driveD);
+        RemoveDirectoryContents(dirDescriptor, {});
+        ::close(dirDescriptor);
+        ::rmdir(dir);
         return error;
     }
 
-    int status = 0;
-    error = RunChild(emulator, plan.Arguments, logDescriptor, &status);
-    ::close(logDescriptor);
-    if (error != 0) {
-        char line[80];
-        TextBuffer report = MakeBuffer(line, sizeof(line));
-        Append(report, "DOSBox could not be started: ");
-        Append(report, emulator);
-        SetReport(false, line);
-        RemoveTempDir(dir);
-        return error;
-    }
+    ChildRun run{emulator, plan.Arguments, logDescriptor, 0, 0};
+    error = RunChild(run);
+    const int status = run.WaitStatus;
     // DOSBox ends with 0 even when it could not come up; the mark that RUN.BAT
     // writes before the program tells whether the session got that far.
-    JoinPath(path, dir, "D/STARTED");
-    bool started = ::stat(path, &info) == 0;
-    if (started && !WIFSIGNALED(status)) {
-        RemoveTempDir(dir);
-        return 0;
+    struct stat info;
+    const bool started = ::fstatat(driveD, "STARTED", &info, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(driveD);
+    char cause[80];
+    TextBuffer first = MakeBuffer(cause, sizeof(cause));
+    if (error == 0 && run.EndingSignal == 0) {
+        if (WIFSIGNALED(status)) {
+            char signalName[24];
+            SignalName(WTERMSIG(status), signalName, sizeof(signalName));
+            Append(first, "DOSBox was ended by a signal (");
+            Append(first, signalName);
+            Append(first, ").");
+        } else {
+            SerialFailureLine(dirDescriptor, serial != nullptr ? serial->ComPort : 0, first);
+        }
+        if (first.Length == 0 && (!started || (WIFEXITED(status) && WEXITSTATUS(status) != 0))) {
+            char last[80];
+            LastMeaningfulLogLine(dirDescriptor, LogName, last, sizeof(last));
+            Append(first, "DOSBox");
+            if (started) {
+                Append(first, " ended with status ");
+                AppendNumber(first, WEXITSTATUS(status));
+            }
+            Append(first, last[0] != '\0' ? ": " : started ? "." : " ended before the DOS session came up.");
+            Append(first, last);
+        }
     }
-    char line[80];
-    TextBuffer first = MakeBuffer(line, sizeof(line));
-    Append(first, WIFSIGNALED(status) ? "DOSBox was ended by a signal: " : "DOSBox: ");
-    LastLogLine(log, first);
+    ::close(logDescriptor);
+    if (error != 0 || first.Length == 0) {
+        // Started or not, nothing of the run is kept: the whole directory goes.
+        RemoveDirectoryContents(dirDescriptor, {});
+        ::close(dirDescriptor);
+        ::rmdir(dir);
+        EndBySignal(run.EndingSignal);
+        if (error != 0) {
+            char line[80];
+            TextBuffer report = MakeBuffer(line, sizeof(line));
+            Append(report, "DOSBox could not be started: ");
+            Append(report, emulator);
+            SetRunReport(false, line);
+        }
+        return error;
+    }
+    // A failed run keeps its log, which the report names; everything else goes.
     char where[80];
     TextBuffer second = MakeBuffer(where, sizeof(where));
     Append(second, LogLineStart);
-    Append(second, log);
-    SetReport(false, line, where);
-    RemoveAllButLog(dir);
-    return ENOEXEC;
+    Append(second, dir);
+    Append(second, "/");
+    Append(second, LogName);
+    SetRunReport(false, cause, where);
+    RemoveDirectoryContents(dirDescriptor, LogName);
+    ::close(dirDescriptor);
+    // A session that never came up, or was ended by a signal, is a failed start as
+    // DOS knew it; one that ran and lost its link or failed has run (0), and the
+    // report says why.
+    return !started || WIFSIGNALED(status) ? ENOEXEC : 0;
 }
 
 }  // namespace platform

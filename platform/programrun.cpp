@@ -1,5 +1,6 @@
-// Program run: the DOS EXEC service on posix_spawn. The child is started directly
-// from its file, never through a shell and never searched on PATH.
+// Program run: the DOS EXEC service. The child is started directly from its file
+// (childrun.cpp; the last run of a program that has ended its screen on posix_spawn),
+// never through a shell and never searched on PATH.
 #include "programrun.h"
 
 #include <cerrno>
@@ -153,7 +154,7 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     ClearRunReport();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
     // The name is resolved in the current directory when it has no directory part;
-    // posix_spawn takes the path as it is and never searches PATH.
+    // execve takes the path as it is and never searches PATH.
     char path[PathCapacity];
     if (int resolved = ResolveFileName(name, path)) return resolved;
     if (std::strchr(path, '/') == nullptr) {
@@ -187,7 +188,10 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     }
     argv[count + 1] = nullptr;
 
-    return RunChild(path, argv, -1, nullptr);
+    ChildRun run{path, argv, -1, 0, 0};
+    int error = RunChild(run);
+    EndBySignal(run.EndingSignal);
+    return error;
 }
 
 bool IsExecutableFile(const char* path) {
@@ -210,44 +214,6 @@ bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
         if (IsExecutableFile(path)) return true;
     }
     return false;
-}
-
-int RunChild(const char* path, char* const argv[], int outputDescriptor, int* waitStatus) {
-    posix_spawnattr_t attributes;
-    if (int error = PrepareAttributes(attributes)) return error;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_t* useActions = nullptr;
-    if (outputDescriptor >= 0) {
-        // Standard output and error go to the given file instead of the terminal.
-        int error = ::posix_spawn_file_actions_init(&actions);
-        if (error != 0) {
-            ::posix_spawnattr_destroy(&attributes);
-            return error;
-        }
-        useActions = &actions;
-        error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 1);
-        if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, outputDescriptor, 2);
-        if (error != 0) {
-            ::posix_spawn_file_actions_destroy(&actions);
-            ::posix_spawnattr_destroy(&attributes);
-            return error;
-        }
-    }
-
-    // The screen as it stands goes to the terminal, which then gets its start modes
-    // back for the child (and keys typed at the child end only the child).
-    PresentScreen();
-    SuspendTerminal();
-
-    pid_t child = -1;
-    int error = ::posix_spawn(&child, path, useActions, &attributes, argv, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    if (useActions != nullptr) ::posix_spawn_file_actions_destroy(useActions);
-    int status = error == 0 ? WaitForChild(child) : 0;
-    if (waitStatus != nullptr) *waitStatus = status;
-
-    ResumeTerminal();
-    return error;
 }
 
 // ---- HANGAR_GAME ----------------------------------------------------------------------

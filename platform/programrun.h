@@ -32,6 +32,20 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
 // between blanks (runs of blanks give no empty arguments), and returns how many.
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
 
+// A run whose output goes to a log (a native game): starts the program at path
+// (taken as it is: never searched, no shell) with argv, as RunProgram starts a
+// child, in a private run directory made as for a DOS run (under TMPDIR or /tmp,
+// where no other user can change it). Its standard input is /dev/null, its
+// standard output and error go, line by line, into DIR/logName; the terminal
+// echoes none of the keys typed meanwhile, and they are dropped afterwards. The
+// child never outlives this program. Returns 0 when it started, else the errno of
+// the failed start (LastRunReport then says why when the directory is the cause).
+// A program that ended with status 0 leaves nothing (LastRunReport empty); one that
+// failed or was ended by a signal leaves its log, and LastRunReport holds two lines:
+// the cause (the log's last meaningful line, else "WHO ended with status N." or
+// "WHO was ended by a signal (SIGNAME).") and "WHO's log: DIR/logName".
+int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who);
+
 // True when path names a regular file that this user may execute.
 bool IsExecutableFile(const char* path);
 

@@ -246,12 +246,13 @@ void RunSerialGame(const SetupRecord& setup) {
                                                             platform::EnvironmentText("QUOMEL_PEER"));
     const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View(), &serial);
 
-    if (error != 0) {
-        // A refused run says why in one line; a failed start gives its number and
-        // the lines that explain it (DOSBox missing, DOSBox's last words).
-        const platform::RunReport& report = platform::LastRunReport();
+    // A refused run says why in one line; a failed start gives its number and the
+    // lines that explain it (DOSBox missing, DOSBox's last words); a run that failed
+    // once started (a DOSBox whose link failed) gives the cause and the log's place.
+    const platform::RunReport& report = platform::LastRunReport();
+    if (error != 0 || report.LineCount > 0) {
         platform::WriteLineEnd();
-        if (!report.Refused) {
+        if (error != 0 && !report.Refused) {
             platform::WriteText("DOS Error #");
             platform::WriteNumber(error);
             platform::WriteLineEnd();

@@ -53,4 +53,12 @@ struct SavedVariable {
     SavedVariable& operator=(const SavedVariable&) = delete;
 };
 
+// The smallest DOS program image DOS loads: a 32-byte MZ header (one page, 64 bytes
+// in it, two header paragraphs) and 32 bytes of image.
+inline std::string SmallDosProgram() {
+    std::string image = std::string("MZ\x40\x00\x01\x00\x00\x00\x02\x00", 10);
+    image.resize(64, '\0');
+    return image;
+}
+
 }  // namespace hangartest

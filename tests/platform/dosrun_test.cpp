@@ -46,7 +46,7 @@ protected:
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
         ::unsetenv("TMPDIR");  // the runs' directories under /tmp unless a test says otherwise
-        Write("SERSETUP.EXE", std::string("MZ") + std::string(62, '\0'));
+        Write("SERSETUP.EXE", hangartest::SmallDosProgram());
     }
     // A stand-in for DOSBox at ./fake/dosbox. It writes its arguments (one a line)
     // to ARGS.TXT in the current directory, which is also C:, copies the layer and
@@ -135,7 +135,7 @@ TEST_F(DosRunTest, RunsDosboxWithTheLayerAndRemovesItsDirectory) {
     const std::string dir = ReadAll("TEMPDIR.TXT");
     ASSERT_EQ(dir.rfind("/tmp/hangar-dosbox-", 0), 0u) << dir;
     EXPECT_EQ(Lines("ARGS.TXT"),
-              (std::vector<std::string>{"-userconf", "-conf", dir + "/serial.conf", "-noautoexec", "-c",
+              (std::vector<std::string>{"-conf", dir + "/serial.conf", "-noautoexec", "-c",
                                         "MOUNT C " + dir + "/C", "-c", "MOUNT D " + dir + "/D", "-c",
                                         "CALL D:\\RUN.BAT", "-c", "EXIT"}));
     EXPECT_EQ(ReadAll("LAYER.TXT"), "[serial]\nserial3=nullmodem server:127.0.0.1 port:2500\n");
@@ -150,7 +150,7 @@ TEST_F(DosRunTest, RunsDosboxWithTheLayerAndRemovesItsDirectory) {
 TEST_F(DosRunTest, DriverInAnotherDirectoryRunsFromDriveE) {
     FakeEmulator("touch \"$dir/D/STARTED\"\n");
     fs::create_directories("drv");
-    Write("drv/ser.exe", std::string("MZ") + std::string(62, '\0'));
+    Write("drv/ser.exe", hangartest::SmallDosProgram());
 
     EXPECT_EQ(platform::RunProgram("drv/SER.EXE", " -com3", &Cable), 0);
 
@@ -170,10 +170,16 @@ TEST_F(DosRunTest, DosboxThatCannotComeUpIsReportedWithItsLog) {
         const char* First;
     };
     const Case cases[] = {
-        {"NoMark", "echo 'Exit to error: Can'\\''t init SDL No available video device'\nexit 0\n",
+        // The cause is the last line that is not DOSBox's start-up or sound noise.
+        {"NoMark",
+         "echo 'Exit to error: Can'\\''t init SDL No available video device'\n"
+         "echo 'ALSA lib seq_hw.c:466:(snd_seq_hw_open) open /dev/snd/seq failed' >&2\necho 'MIDI:Opened device:none'\n"
+         "exit 0\n",
          "DOSBox: Exit to error: Can't init SDL No available video device"},
-        {"Signal", "touch \"$dir/D/STARTED\"\necho 'Serial3: connected'\nkill -KILL $$\n",
-         "DOSBox was ended by a signal: Serial3: connected"},
+        {"NoMarkNoCause", "exit 0\n", "DOSBox ended before the DOS session came up."},
+        // A signal is named as the cause, not the last line DOSBox wrote.
+        {"Signal", "touch \"$dir/D/STARTED\"\necho 'ALSA:Can'\\''t open sequencer'\nkill -KILL $$\n",
+         "DOSBox was ended by a signal (SIGKILL)."},
     };
     for (const Case& c : cases) {
         FakeEmulator(c.Body);
@@ -237,8 +243,8 @@ TEST_F(DosRunTest, ACommandLineThatDoesNotFitIsRefused) {
     // One that fits is planned whole.
     platform::PlanDosRun({emulator, "/tmp/hangar-dosbox-abcdef", "", "SERSETUP.EXE", " -com3", &Cable}, plan);
     EXPECT_EQ(plan.Refusal, 0);
-    ASSERT_EQ(plan.ArgumentCount, 13);
-    EXPECT_EQ(std::string(plan.Arguments[12]), "EXIT");
+    ASSERT_EQ(plan.ArgumentCount, 12);
+    EXPECT_EQ(std::string(plan.Arguments[11]), "EXIT");
 }
 
 // What ended runs left in the runs' base directory, made by hand: the next run

@@ -78,10 +78,8 @@ TEST(DosSessionTest, TheDefaultSetupsWholeSession) {
         std::vector<std::string> args(plan.Arguments, plan.Arguments + plan.ArgumentCount);
         EXPECT_EQ(plan.Arguments[plan.ArgumentCount], nullptr);
         std::vector<std::string> expected{"/usr/bin/dosbox"};
-        if (*userConfig == '\0')
-            expected.push_back("-userconf");  // the user's ~/.dosbox configuration first
-        else
-            expected.insert(expected.end(), {"-conf", "dosbox.conf"});  // the one DOSBox would read here
+        // The user's configuration first where there is one (DOSBox is never asked to make one).
+        if (*userConfig != '\0') expected.insert(expected.end(), {"-conf", userConfig});
         expected.insert(expected.end(), {"-conf", "/tmp/hangar-dosbox-AbC123/serial.conf", "-noautoexec", "-c",
                                          "MOUNT C /tmp/hangar-dosbox-AbC123/C", "-c",
                                          "MOUNT D /tmp/hangar-dosbox-AbC123/D", "-c", "CALL D:\\RUN.BAT", "-c",
@@ -113,7 +111,7 @@ protected:
         QuomelTest::SetUp();
         // An MZ file is a DOS driver; a stand-in DOSBox writes RAN.TXT when run and
         // sets the mark of a session that came up.
-        WriteWholeFile("SERSETUP.EXE", std::string("MZ") + std::string(62, '\0'));
+        WriteWholeFile("SERSETUP.EXE", hangartest::SmallDosProgram());
         WriteWholeFile("dosbox",
                        "#!/bin/sh\n"
                        ": > RAN.TXT\n"
