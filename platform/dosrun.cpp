@@ -1,8 +1,9 @@
 // DOS programs in DOSBox: the emulator is found, the session is set up in a private
 // temporary directory (the configuration layer with the serial port, the batch file
 // that runs the program, a link to the current directory for C: and DOSBox's log),
-// DOSBox runs as the child, and the directory is removed afterwards; after a failed
-// run only the log stays, for a while (see RemoveStaleTempDirs).
+// DOSBox runs as the child (childrun.h), and the directory is removed whole
+// afterwards; after a failed run only the log stays, for a while (see
+// RemoveStaleTempDirs).
 #include "dosrun.h"
 
 #include <cerrno>
@@ -441,6 +442,8 @@ bool IsDosProgram(const char* path, std::string_view name) {
 
 bool FindDosEmulator(char* path, std::size_t capacity) {
     std::string_view given = EnvironmentText("HANGAR_DOSBOX");
+    // A bare name is looked up as "dosbox" is, never taken from the game's directory.
+    if (!given.empty() && given.find('/') == std::string_view::npos) return FindOnPath(given, path, capacity);
     if (!given.empty()) {
         if (given.size() + 1 > capacity) return false;
         std::memcpy(path, given.data(), given.size());

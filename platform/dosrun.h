@@ -24,9 +24,11 @@ struct DosSerialLine {
     std::string_view Peer;        // a cable's other end, "host:port" or "host" (port: ListenPort); empty: listen
 };
 
-// The explanation of the last run that did not happen (empty after a run that did):
-// a refused run (Refused: nothing was started, for a reason the lines give) or a
-// DOS program that could not be brought up in DOSBox. Lines are at most 79 characters.
+// The explanation of the last run that did not happen or failed (empty after a run
+// that went well): a refused run (Refused: nothing was started, for a reason the
+// lines give), a DOS program that could not be brought up in DOSBox, or one whose
+// DOSBox or serial line failed once it ran (the cause, then where the log is kept).
+// Lines are at most 79 characters.
 struct RunReport {
     bool Refused;
     int LineCount;  // 0..2
@@ -45,7 +47,7 @@ bool IsDosProgram(const char* path, std::string_view name);
 struct DosRunRequest {
     std::string_view Emulator;    // DOSBox's path
     std::string_view TempDir;     // the run's private temporary directory (absolute)
-    std::string_view UserConfig;  // empty: DOSBox's user configuration; else the file to read first
+    std::string_view UserConfig;  // the user's configuration file to read first; empty: none
     std::string_view Program;     // the DOS program's name as given (a name with "/": the session's E:)
     std::string_view Tail;        // the command tail (cut to 126 characters here)
     const DosSerialLine* Serial;  // nullptr: the serial ports stay as the user's configuration has them
@@ -56,8 +58,9 @@ constexpr int DosRunMaxArguments = 16;
 // DOSBox's command line, the configuration layer and the batch file of a run, or
 // the refusal of the run. The arguments point into Text, so a plan is never copied.
 //
-// The session: the user's configuration, then the layer (serial.conf in TempDir)
-// that sets the one serial port; the [autoexec] sections are skipped; C: is the
+// The session: the user's configuration where there is one, then the layer
+// (serial.conf in TempDir, always read, so that DOSBox never makes a configuration
+// of its own) that sets the one serial port; the [autoexec] sections are skipped; C: is the
 // current directory (through the link TempDir/C), D: is TempDir/D, where RUN.BAT
 // marks that the session has come up (D:\STARTED), makes C: current and runs the
 // program with the tail; DOSBox ends when the program ends. A program named with a
@@ -70,7 +73,7 @@ struct DosRunPlan {
     int ArgumentCount;
     char* Arguments[DosRunMaxArguments + 1];      // DOSBox's argv, ended by nullptr
     char Text[4096];
-    char Layer[256];                              // serial.conf; empty when Serial is nullptr
+    char Layer[256];                              // serial.conf; an empty [serial] section when Serial is nullptr
     char Batch[512];                              // RUN.BAT, lines ended by CR LF
 };
 // Fills plan from request. A tail holding <, > or | (DOSBox's shell would take them
@@ -80,7 +83,8 @@ struct DosRunPlan {
 // command line that does not fit Text or Arguments is refused with ENAMETOOLONG.
 void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan);
 
-// The emulator: HANGAR_DOSBOX (a path) where set, else "dosbox" found on PATH.
+// The emulator: HANGAR_DOSBOX where set (a path, or a bare name found in PATH's
+// absolute directories), else "dosbox" found there.
 // Fills path and returns true when it names an executable file.
 bool FindDosEmulator(char* path, std::size_t capacity);
 

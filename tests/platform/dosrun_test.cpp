@@ -124,6 +124,12 @@ TEST_F(DosRunTest, EmulatorFromTheVariableElseFromPath) {
     // ./dosbox and bin/dosbox are executable, and neither is taken.
     ::setenv("PATH", "/nonexistent::.:bin:./bin", 1);
     EXPECT_FALSE(platform::FindDosEmulator(path, sizeof(path))) << path;
+    // A bare name in the variable is looked up as "dosbox" is: ./dosbox is never it.
+    ::setenv("HANGAR_DOSBOX", "dosbox", 1);
+    EXPECT_FALSE(platform::FindDosEmulator(path, sizeof(path))) << path;
+    ::setenv("PATH", ("/nonexistent:.:" + (Scratch + "/bin")).c_str(), 1);
+    ASSERT_TRUE(platform::FindDosEmulator(path, sizeof(path)));
+    EXPECT_EQ(std::string(path), (Scratch + "/bin/dosbox"));
 }
 
 TEST_F(DosRunTest, RunsDosboxWithTheLayerAndRemovesItsDirectory) {
