@@ -430,4 +430,13 @@ inline Bytes SampleWad() {
     return Build(wad);
 }
 
+// A WAD of the identification ("IWAD" or "PWAD") with one empty lump of each name, in
+// order: what a directory says (its level markers) without any level data.
+inline Bytes EmptyLumpsWad(std::string_view identification, const std::vector<std::string_view>& names) {
+    Wad wad;
+    wad.Identification = std::string(identification);
+    for (std::string_view name : names) wad.Lumps.push_back(MakeLump(name));
+    return Build(wad);
+}
+
 }  // namespace wadbuild

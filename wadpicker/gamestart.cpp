@@ -46,7 +46,8 @@ void StartGame(const WadPickerState& state) {
     }
     const LineText wadName = BatchWadName(state, state.ChosenNumber);
     if (read != 0 || !AddWadArguments(Command, wadName.View(), SystemIwadDirectories)) {
-        std::fprintf(stderr, "wadpicker: the game's command line does not fit (%s holds more than %d words or %zu bytes)\n",
+        std::fprintf(stderr,
+                     "wadpicker: %s and the WAD's arguments do not fit one command line (%d words, %zu bytes)\n",
                      platform::GameVariable, platform::GameMaxArguments, sizeof Command.Text);
         return;
     }

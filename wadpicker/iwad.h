@@ -34,7 +34,8 @@ constexpr std::string_view SystemIwadDirectories[] = {"/usr/share/games/doom", "
 
 // Looks for the IWAD need asks for (Doom or Doom2) directory by directory: the
 // current one, DOOMWADDIR, each directory of DOOMWADPATH (separated by ":"), then
-// systemFolders (SystemIwadDirectories; tests give others); in each, the game's names in order, case ignored, regular files only.
+// systemFolders (SystemIwadDirectories; tests give others); in each, the game's
+// names in order, case ignored, regular files only.
 // True with path set to the first found: the name as the directory holds it, behind
 // its directory ("dir/NAME") except in the current one. False for None and Itself,
 // and when no directory holds one.

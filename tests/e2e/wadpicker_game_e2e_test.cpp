@@ -30,13 +30,6 @@ constexpr const char* StandIn =
     "if [ -n \"$STANDIN_WAIT\" ]; then echo waiting; sleep 30; fi\n"
     "exit ${STANDIN_STATUS:-0}\n";
 
-wadbuild::Bytes WadOf(const char* identification, std::vector<const char*> names) {
-    wadbuild::Wad wad;
-    wad.Identification = identification;
-    for (const char* name : names) wad.Lumps.push_back(wadbuild::MakeLump(name));
-    return wadbuild::Build(wad);
-}
-
 // The made-up level of the sample WAD as E1M1 of a PWAD.
 wadbuild::Bytes SamplePwad() {
     wadbuild::Wad wad;
@@ -59,8 +52,8 @@ struct GameRun {
         ::mkdir((Dir.Path + "/iwads").c_str(), 0755);
         e2e::WriteFile(Dir.Path + "/bin/standin", StandIn);
         ::chmod((Dir.Path + "/bin/standin").c_str(), 0755);
-        wadbuild::WriteFile(Dir.Path + "/iwads/DOOM1.WAD", WadOf("IWAD", {"E1M1"}));
-        wadbuild::WriteFile(Dir.Path + "/iwads/freedoom2.wad", WadOf("IWAD", {"MAP01"}));
+        wadbuild::WriteFile(Dir.Path + "/iwads/DOOM1.WAD", wadbuild::EmptyLumpsWad("IWAD", {"E1M1"}));
+        wadbuild::WriteFile(Dir.Path + "/iwads/freedoom2.wad", wadbuild::EmptyLumpsWad("IWAD", {"MAP01"}));
         wadbuild::WriteFile(Options.Directory + "/" + wadName, wad);
         const char* path = std::getenv("PATH");
         Options.Environment = {{"PATH", Dir.Path + "/bin:" + (path ? path : "/usr/bin:/bin")},
@@ -97,14 +90,14 @@ TEST(WadpickerGameE2e, StandInGetsTheWadAndTheIwadInTheRestoredTerminal) {
     } cases[] = {
         {"PWAD with ExMy, found on PATH", "Ep.WAD", SamplePwad(), "standin",
          "doom -file Ep.WAD\r\n", "-file\nEp.WAD\n-iwad\n@/iwads/DOOM1.WAD\n"},
-        {"PWAD with MAPxx, named by path, own arguments first", "maps.wad", WadOf("PWAD", {"MAP01", "THINGS"}),
+        {"PWAD with MAPxx, named by path, own arguments first", "maps.wad", wadbuild::EmptyLumpsWad("PWAD", {"MAP01", "THINGS"}),
          "@/bin/standin  -warp 1", "doom -file maps.wad\r\n",
          "-warp\n1\n-file\nmaps.wad\n-iwad\n@/iwads/freedoom2.wad\n"},
-        {"an IWAD", "mine.wad", WadOf("IWAD", {"E1M1"}), "standin", "doom -file mine.wad\r\n",
+        {"an IWAD", "mine.wad", wadbuild::EmptyLumpsWad("IWAD", {"E1M1"}), "standin", "doom -file mine.wad\r\n",
          "-iwad\nmine.wad\n"},
-        {"HANGAR_GAME's own -iwad", "ep.wad", WadOf("PWAD", {"E1M1"}), "standin -IWAD other.wad",
+        {"HANGAR_GAME's own -iwad", "ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin -IWAD other.wad",
          "doom -file ep.wad\r\n", "-IWAD\nother.wad\n-file\nep.wad\n"},
-        {"no level markers", "sounds.wad", WadOf("PWAD", {"DSPISTOL"}), "standin", "doom -file sounds.wad\r\n",
+        {"no level markers", "sounds.wad", wadbuild::EmptyLumpsWad("PWAD", {"DSPISTOL"}), "standin", "doom -file sounds.wad\r\n",
          "-file\nsounds.wad\n"},
     };
     for (Case& c : cases) {
@@ -145,7 +138,7 @@ TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.Game);
-        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), c.Game);
+        GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), c.Game);
         run.Options.Environment.push_back({"STANDIN_STATUS", c.Status});
         run.Options.Columns = 200;  // the line holds the scratch directory's name
         for (std::size_t at; (at = c.Line.find('@')) != std::string::npos;) c.Line.replace(at, 1, run.Dir.Path);
@@ -165,7 +158,7 @@ TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
 
 // Ctrl-C typed at the game ends the game only: wadpicker says so and ends with 0.
 TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
-    GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+    GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
     run.Options.Environment.push_back({"STANDIN_WAIT", "1"});
     run.Options.Columns = 200;  // the line holds the scratch directory's name
     ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
@@ -183,7 +176,7 @@ TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
 
 TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {
     {
-        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+        GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
         ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
         ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
         ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
@@ -194,7 +187,7 @@ TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {
         EXPECT_EQ(run.Recorded("args"), "<missing>");
     }
     {
-        GameRun run("ep.wad", WadOf("PWAD", {"E1M1"}), "standin");
+        GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
         ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
         ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
         ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));

@@ -19,13 +19,6 @@ namespace {
 
 using namespace wadpicker;
 
-wadbuild::Bytes WadOf(std::string_view identification, std::vector<std::string_view> names) {
-    wadbuild::Wad wad;
-    wad.Identification = std::string(identification);
-    for (std::string_view name : names) wad.Lumps.push_back(wadbuild::MakeLump(name));
-    return wadbuild::Build(wad);
-}
-
 class GameArgumentsTest : public WadDirectoryTest {
 protected:
     hangartest::SavedVariable SavedGame{platform::GameVariable};
@@ -37,13 +30,13 @@ protected:
 TEST_F(GameArgumentsTest, TableOfWadsAndOwnArguments) {
     ::unsetenv("DOOMWADDIR");
     ::unsetenv("DOOMWADPATH");
-    ASSERT_TRUE(wadbuild::WriteFile("ep.wad", WadOf("PWAD", {"E1M1"})));
-    ASSERT_TRUE(wadbuild::WriteFile("map.wad", WadOf("PWAD", {"MAP01"})));
-    ASSERT_TRUE(wadbuild::WriteFile("both.wad", WadOf("PWAD", {"E1M1", "MAP01"})));
-    ASSERT_TRUE(wadbuild::WriteFile("Own.WAD", WadOf("IWAD", {"E1M1"})));
+    ASSERT_TRUE(wadbuild::WriteFile("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"})));
+    ASSERT_TRUE(wadbuild::WriteFile("map.wad", wadbuild::EmptyLumpsWad("PWAD", {"MAP01"})));
+    ASSERT_TRUE(wadbuild::WriteFile("both.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1", "MAP01"})));
+    ASSERT_TRUE(wadbuild::WriteFile("Own.WAD", wadbuild::EmptyLumpsWad("IWAD", {"E1M1"})));
     ASSERT_TRUE(wadbuild::WriteFile("broken.wad", wadbuild::Bytes{'P', 'W'}));
     MakeDirectory("sys");
-    ASSERT_TRUE(wadbuild::WriteFile("sys/freedoom2.wad", WadOf("IWAD", {})));
+    ASSERT_TRUE(wadbuild::WriteFile("sys/freedoom2.wad", wadbuild::EmptyLumpsWad("IWAD", {})));
     const std::string system = Scratch + "/sys";
     const std::string_view folders[] = {system};
     const struct {
@@ -85,7 +78,7 @@ TEST_F(GameArgumentsTest, OnlyAWrittenChoiceStartsThePort) {
     ::setenv(platform::GameVariable, "./port -x", 1);
     std::ofstream("port") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > started\n";
     ASSERT_EQ(::chmod("port", 0755), 0);
-    ASSERT_TRUE(wadbuild::WriteFile("snd.wad", WadOf("PWAD", {"DSPISTOL"})));  // no IWAD to look for
+    ASSERT_TRUE(wadbuild::WriteFile("snd.wad", wadbuild::EmptyLumpsWad("PWAD", {"DSPISTOL"})));  // no IWAD to look for
     const struct {
         const char* Label;
         const char* Keys;

@@ -15,14 +15,6 @@ namespace {
 
 using namespace wadpicker;
 
-// A WAD of the identification with one empty lump of each name.
-wadbuild::Bytes WadOf(std::string_view identification, std::vector<std::string_view> names) {
-    wadbuild::Wad wad;
-    wad.Identification = std::string(identification);
-    for (std::string_view name : names) wad.Lumps.push_back(wadbuild::MakeLump(name));
-    return wadbuild::Build(wad);
-}
-
 class IwadNeedTest : public WadDirectoryTest {};
 
 TEST_F(IwadNeedTest, TableOfFiles) {
@@ -42,22 +34,22 @@ TEST_F(IwadNeedTest, TableOfFiles) {
         wadbuild::Bytes Bytes;
         IwadNeed Expected;
     } cases[] = {
-        {"iwad.wad", WadOf("IWAD", {"E1M1", "MAP01"}), IwadNeed::Itself},
-        {"bare.wad", WadOf("IWAD", {}), IwadNeed::Itself},
-        {"episode.wad", WadOf("PWAD", {"E2M3", "THINGS", "LINEDEFS"}), IwadNeed::Doom},
-        {"lower.wad", WadOf("PWAD", {"e1m9"}), IwadNeed::Doom},  // case ignored, as the ports look up lumps
-        {"sigil.wad", WadOf("PWAD", {"E5M1"}), IwadNeed::Doom},
-        {"map.wad", WadOf("PWAD", {"DEHACKED", "MAP07", "THINGS"}), IwadNeed::Doom2},
-        {"map99.wad", WadOf("PWAD", {"MAP99"}), IwadNeed::Doom2},
-        {"both.wad", WadOf("PWAD", {"E1M1", "MAP01"}), IwadNeed::None},
-        {"none.wad", WadOf("PWAD", {"DEHACKED", "PLAYPAL"}), IwadNeed::None},
-        {"empty.wad", WadOf("PWAD", {}), IwadNeed::None},
-        {"nolevel.wad", WadOf("PWAD", {"E0M1", "E1M0", "E1M10", "MAP00", "MAP1", "MAP100", "EXMY", "MAPAB"}),
+        {"iwad.wad", wadbuild::EmptyLumpsWad("IWAD", {"E1M1", "MAP01"}), IwadNeed::Itself},
+        {"bare.wad", wadbuild::EmptyLumpsWad("IWAD", {}), IwadNeed::Itself},
+        {"episode.wad", wadbuild::EmptyLumpsWad("PWAD", {"E2M3", "THINGS", "LINEDEFS"}), IwadNeed::Doom},
+        {"lower.wad", wadbuild::EmptyLumpsWad("PWAD", {"e1m9"}), IwadNeed::Doom},  // case ignored, as the ports look up lumps
+        {"sigil.wad", wadbuild::EmptyLumpsWad("PWAD", {"E5M1"}), IwadNeed::Doom},
+        {"map.wad", wadbuild::EmptyLumpsWad("PWAD", {"DEHACKED", "MAP07", "THINGS"}), IwadNeed::Doom2},
+        {"map99.wad", wadbuild::EmptyLumpsWad("PWAD", {"MAP99"}), IwadNeed::Doom2},
+        {"both.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1", "MAP01"}), IwadNeed::None},
+        {"none.wad", wadbuild::EmptyLumpsWad("PWAD", {"DEHACKED", "PLAYPAL"}), IwadNeed::None},
+        {"empty.wad", wadbuild::EmptyLumpsWad("PWAD", {}), IwadNeed::None},
+        {"nolevel.wad", wadbuild::EmptyLumpsWad("PWAD", {"E0M1", "E1M0", "E1M10", "MAP00", "MAP1", "MAP100", "EXMY", "MAPAB"}),
          IwadNeed::None},
         {"counted.wad", wadbuild::Build(counted), IwadNeed::Doom},
         {"negative.wad", wadbuild::Build(negative), IwadNeed::None},
         {"lost.wad", wadbuild::Build(lost), IwadNeed::None},
-        {"other.wad", WadOf("ZWAD", {"E1M1"}), IwadNeed::None},
+        {"other.wad", wadbuild::EmptyLumpsWad("ZWAD", {"E1M1"}), IwadNeed::None},
         {"short.wad", wadbuild::Bytes{'P', 'W', 'A', 'D', 1, 0, 0}, IwadNeed::None},
         {"zero.wad", wadbuild::Bytes{}, IwadNeed::None},
     };
@@ -93,7 +85,7 @@ protected:
         ::setenv("DOOMWADPATH", ("::" + Scratch + "/nothere:" + Scratch + "/path1:" + Scratch + "/path2/").c_str(), 1);
     }
     void Put(const std::string& place, const std::string& name) {
-        ASSERT_TRUE(wadbuild::WriteFile(Scratch + "/" + place + "/" + name, WadOf("IWAD", {})));
+        ASSERT_TRUE(wadbuild::WriteFile(Scratch + "/" + place + "/" + name, wadbuild::EmptyLumpsWad("IWAD", {})));
     }
     std::string Found(IwadNeed need) {
         const std::string system1 = Scratch + "/system1", system2 = Scratch + "/system2";
