@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     platform::StartConsole(platform::ConsoleSetup{"LUMPLOOK", platform::BreakMode::On,
-                                                  platform::EndOfInput::ActsAsKey, false});
+                                                  platform::EndOfInput::ActsAsKey, false, 3});
     leveldump::RunLumplook(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "consolestate.h"
 #include "files.h"
@@ -58,6 +59,27 @@ void ResetModel() {
     Screen.CursorY = 1;
     Screen.Changed = true;
     Screen.Cleared = false;
+}
+
+// The line of an I/O error, "QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG"
+// (the name cut to 300 bytes), in its parts.
+struct StopLine {
+    DecimalText Number;
+    std::string_view Parts[7];
+};
+
+void BuildStopLine(StopLine& line, int code, std::string_view name) {
+    line.Number = Decimal(code);
+    const std::string_view parts[] = {ProgramName(), ": I/O error ", line.Number.View(), " (",
+                                      ErrorText(code),  ") on ",       name.substr(0, 300)};
+    for (std::size_t i = 0; i < std::size(parts); ++i) line.Parts[i] = parts[i];
+}
+
+// Its first 255 bytes in one text.
+LineText StopLineText(const StopLine& line) {
+    LineText text{};
+    for (std::string_view part : line.Parts) text.Append(part);
+    return text;
 }
 
 // Keeps the one-line report of a platform stop for LastStopReport.
@@ -146,7 +168,15 @@ void ExitProgram(int status) {
         Console.CaughtStatus = status;
         std::longjmp(*Console.Catch, 1);
     }
-    if (std::fflush(stdout) != 0 && status == 0) status = 1;
+    // The last write and the close of standard output: lost lines are no success.
+    if (!CloseStandardOutput()) {
+        StopLine line{};
+        BuildStopLine(line, ErrorDiskWrite, "standard output");
+        LineText text = StopLineText(line);
+        text.AppendChar('\n');
+        std::fwrite(text.Chars, 1, text.Size(), stderr);
+        if (status == 0) status = Console.Setup.OutputFailedStatus;
+    }
     std::exit(status);
 }
 
@@ -162,17 +192,12 @@ void EndScreen() {
 const char* ProgramName() { return Console.Setup.ProgramName ? Console.Setup.ProgramName : ""; }
 
 void IoErrorStop(int code, std::string_view name) {
-    // "QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG", the name cut to 300
-    // bytes; LastStopReport keeps the first 255.
-    const DecimalText number = Decimal(code);
-    const std::string_view parts[] = {ProgramName(), ": I/O error ", number.View(), " (",
-                                      ErrorText(code),  ") on ",       name.substr(0, 300)};
-    LineText report{};
-    for (std::string_view part : parts) report.Append(part);
-    RecordStopReport(report.View());
+    StopLine line{};
+    BuildStopLine(line, code, name);
+    RecordStopReport(StopLineText(line).View());
     // The report stands on a line of its own, not behind a prompt the program wrote.
     if (WhereX() != 1) WriteLineEnd();
-    for (std::string_view part : parts) WriteText(part);
+    for (std::string_view part : line.Parts) WriteText(part);
     WriteLineEnd();
     ExitProgram(code);
 }

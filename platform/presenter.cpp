@@ -3,7 +3,9 @@
 #include "presenter.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,15 @@ void Send(const char* bytes, std::size_t count) {
 }
 
 void Send(std::string_view text) { Send(text.data(), text.size()); }
+
+bool CloseStandardOutput() {
+    bool failed = Term.OutputFailed;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed = true;
+    // A write that fails only at the close (a full disk over NFS, say) shows here; an
+    // interrupted close has released the descriptor all the same.
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR) failed = true;
+    return !failed;
+}
 
 void Flush() {
     if (Term.TestMode || Term.OutputFailed) return;

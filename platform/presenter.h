@@ -18,6 +18,9 @@ void Send(const char* bytes, std::size_t count);
 void Send(std::string_view text);
 // Sends what is written so far.
 void Flush();
+// The last write and the close of standard output, at the program's end: false when
+// a write to it failed at any time or the close reports an error (ExitProgram).
+bool CloseStandardOutput();
 
 // Sets the terminal's colours to attr, sending only the half that changes.
 void SetColours(std::uint8_t attr);

@@ -230,6 +230,25 @@ void MakeRawModes() {
 
 extern "C" void RestoreAtProcessExit() { TerminalRestore(); }
 
+// Descriptors 0, 1 and 2 that the program was started without are opened on
+// /dev/null, before anything else takes a descriptor: else the wake-up pipe, a WAD
+// or a dump file would become "standard input" or "standard output", and the key
+// wait would block on the pipe for ever. Input from /dev/null ends at once. 0 or an
+// errno.
+int OpenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower ones are open, so the open takes this very number.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0) return errno;
+        if (opened != fd) {
+            close(opened);
+            return EBADF;
+        }
+    }
+    return 0;
+}
+
 // The one undo of a start that failed half-way: whatever was installed goes back, in
 // the reverse order.
 void UndoStart() {
@@ -264,6 +283,7 @@ int SetModes(const termios& modes) {
 // ---- Start and end ------------------------------------------------------------------------------
 
 int TerminalStart(const ConsoleSetup& setup) {
+    if (int status = OpenClosedStandardDescriptors()) return status;
     ResetTerminal(false, setup.UsesScreen, setup.Break);
     Term.InIsTerminal = isatty(Term.InFd) == 1;
     Term.OutIsTerminal = isatty(Term.OutFd) == 1;

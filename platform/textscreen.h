@@ -55,6 +55,9 @@ struct ConsoleSetup {
     bool UsesScreen;  // true: the screen model is presented to the terminal (QUOMEL, wadpicker);
                       // false: no screen; the program prints its own lines, the console
                       // gives the keyboard and the stops, its text flows at the cursor (LUMPLOOK)
+    // The exit status of a run whose standard output could not be written or closed:
+    // 101, the I/O error stop's disk write error (QUOMEL, wadpicker); LUMPLOOK's own 3.
+    int OutputFailedStatus = 101;
 };
 
 }  // namespace platform
