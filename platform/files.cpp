@@ -424,6 +424,27 @@ int RenameFile(std::string_view from, std::string_view to) {
     return 0;
 }
 
+int RenameFileNoReplace(std::string_view from, std::string_view to) {
+    if (int fault = TakeFileFault(FileOperation::Rename)) return fault;
+    char fromPath[PathCapacity];
+    int resolved = ResolveFileName(from, fromPath);
+    if (fromPath[0] == '\0') return resolved;
+    char toPath[PathCapacity];
+    resolved = ResolveFileName(to, toPath);
+    if (toPath[0] == '\0') return resolved;
+    if (resolved == 0) return EEXIST;
+#if defined(RENAME_NOREPLACE)
+    // The system refuses a target that appeared since the look-up.
+    if (::renameat2(AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Where the file system has no such rename: a second name made by link, which
+    // never replaces, then the first removed.
+    if (::link(fromPath, toPath) != 0) return errno;
+    ::unlink(fromPath);
+    return 0;
+}
+
 // The name is used as given: an existing directory of another case is a different
 // directory on POSIX, and files written behind this name go into the new one.
 int MakeDirectory(std::string_view name) {

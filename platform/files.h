@@ -60,6 +60,10 @@ int FileSize(FileHandle& file, std::int64_t& size);
 int CloseFile(FileHandle& file);  // a full disk that shows only here gives ErrorDiskWrite
 int DeleteFile(std::string_view name);
 int RenameFile(std::string_view from, std::string_view to);  // replaces an existing target
+// Renames from to a name that no entry holds (case ignored, as for every name here):
+// ErrorFileExists (EEXIST) when one does, also one that appears meanwhile, and from
+// stays then. Never replaces anything.
+int RenameFileNoReplace(std::string_view from, std::string_view to);
 int MakeDirectory(std::string_view name);
 // True when both names, taken exactly as spelled (no case resolution), exist and are
 // the same file: on a file system that ignores case, "Y.wad" and "Y.WAD" are.

@@ -30,7 +30,9 @@ void LoadSetup(SetupRecord& setup, int slot) {
     platform::WriteLineEnd();
     platform::WriteText("Error opening QUOMEL.CFG.  Creating with Defaults.");
     platform::WriteLineEnd();
-    CreateStore(setup);
+    // Another QUOMEL started at the same time may have made the store meanwhile: its
+    // record is then the one used.
+    if (!CreateStore(setup) && !ReadSetup(setup, slot)) NewSetup(setup);
     platform::WriteLineEnd();
     PauseMessage("Press any key to continue....");
 }

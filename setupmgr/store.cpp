@@ -5,6 +5,7 @@
 // I/O error stop.
 #include "store.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -41,7 +42,7 @@ constexpr std::size_t RecordSize = sizeof(SetupRecord);
 
 }  // namespace
 
-void CreateStore(SetupRecord& setup) {
+bool CreateStore(SetupRecord& setup) {
     platform::FileHandle file{};
     file.Descriptor = -1;
     int code = platform::CreateNewFile(file, StoreBuildPrefix, StoreBuildSuffix);
@@ -58,8 +59,15 @@ void CreateStore(SetupRecord& setup) {
     code = platform::CloseFile(file);
     file.Descriptor = -1;  // closed or not, the handle is not to be closed again
     if (code != 0) AbandonCreation(file, code);
-    code = platform::RenameFile(file.Name, StoreName);
+    // A store that another QUOMEL made meanwhile (two first starts at once) is never
+    // replaced: it may hold a save already. This one is dropped and that one used.
+    code = platform::RenameFileNoReplace(file.Name, StoreName);
+    if (code == EEXIST) {
+        platform::IoCheck(platform::DeleteFile(file.Name), file.Name);
+        return false;
+    }
     if (code != 0) AbandonCreation(file, code);
+    return true;
 }
 
 namespace {

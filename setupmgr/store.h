@@ -27,8 +27,10 @@ void NewSetup(SetupRecord& setup);
 // untouched, only when the store is truly missing (found neither by the directory
 // search nor by opening it).
 bool ReadSetup(SetupRecord& setup, int slot);
-// Writes a new store of 20 default records, leaving the defaults in setup.
-void CreateStore(SetupRecord& setup);
+// Writes a new store of 20 default records, leaving the defaults in setup, and
+// returns true; false (setup then undefined) when a store appeared meanwhile, which
+// is kept as it is.
+bool CreateStore(SetupRecord& setup);
 // Writes the record over slot 1..20; the other slots and the bytes behind stay.
 void SaveSetup(const SetupRecord& setup, int slot);
 // Reads the descriptions of all 20 slots.

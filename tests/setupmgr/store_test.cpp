@@ -72,6 +72,27 @@ TEST_F(QuomelTest, FirstStartCreatesTheStore) {
     EXPECT_EQ(entries, 1);
 }
 
+// Two QUOMELs started together in an empty directory both find no store and both
+// build one; the store the other made (and may have saved into) in the meantime is
+// never replaced: the creation drops its own and the found store stays as it is.
+TEST_F(QuomelTest, ACreationNeverReplacesAStoreThatAppearedMeanwhile) {
+    std::string saved;
+    for (int slot = 0; slot < 20; ++slot) saved += RecordBytes(SampleRecord());
+    for (const char* name : {"QUOMEL.CFG", "quomel.cfg"}) {
+        WriteWholeFile(name, saved);
+        SetupRecord setup{};
+        CreateStore(setup);
+        EXPECT_EQ(ReadWholeFile(name), saved) << name;
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1) << name;  // the creation's own file is gone
+        std::filesystem::remove(name);
+    }
+}
+
 TEST_F(QuomelTest, ExistingStoreLoadsTheSlotAsRead) {
     std::string store = DefaultStoreBytes();
     std::string odd(142, '\0');
