@@ -78,9 +78,9 @@ bool StopDump(DumpWork& work) {
 }
 
 bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
-    const int lump = static_cast<int>(row.Lump);
-    const std::uint32_t recordSize = RecordSizes[lump];
-    RecordTable& table = Level.Tables[lump];
+    const int layout = static_cast<int>(row.Layout - RecordDumps);
+    const std::uint32_t recordSize = RecordSizes[layout];
+    RecordTable& table = Level.Tables[static_cast<int>(row.Lump)];
 
     const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
     CreateDump(Work.File, row.FileName);
@@ -102,7 +102,7 @@ bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow&
     const std::uint32_t read = taken > 0 ? ReadUnits(Work.Stream, taken, recordSize, table.Storage) : 0;
     const std::uint32_t whole = static_cast<std::uint32_t>(taken / recordSize);
     table.Count = read < whole ? read : whole;
-    WriteRecordLines(Work.File, row.Lump, table.Storage, read);
+    WriteLayoutLines(Work.File, layout, table.Storage, read);
     if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
     CloseWadReporting(Work.Stream);
     CloseDump(Work.File);
@@ -110,7 +110,8 @@ bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow&
 }
 
 void DumpReject(const DumpFileRow& row) {
-    // The lump's data is not read: the comment line is all the file says.
+    // The lump's data is not read: the comment line is all the file says (the reject
+    // lump's, or the line that names the form of a lump the records do not decode).
     CreateDump(Work.File, row.FileName);
     WriteDumpText(Work.File, row.Comments);
     CloseDump(Work.File);
@@ -212,7 +213,8 @@ std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
 bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row) {
     switch (row.Kind) {
         case DumpKind::Records: return DumpRecords(wadName, entry, row);
-        case DumpKind::Reject: DumpReject(row); return true;
+        case DumpKind::Reject:
+        case DumpKind::NotDecoded: DumpReject(row); return true;
         case DumpKind::Blockmap: return DumpBlockmap(wadName, entry, row);
     }
     return true;

@@ -79,6 +79,7 @@ constexpr std::size_t CutLineRoom = 160;
 enum class DumpKind : std::uint8_t {
     Records,   // its records, one line each (RecordDumps), and held in LevelTables
     Reject,    // the comment line only; the lump is not read
+    NotDecoded,  // the comment line only: the lump is in a form the records do not decode
     Blockmap,  // its header and block lists, and held in BlockmapWords
 };
 
@@ -94,13 +95,15 @@ struct DumpFileRow {
 
 // The most bytes of a record lump's file: its comments, RecordLimit lines at their
 // longest and the cut line.
-constexpr std::uint64_t RecordFileBound(std::string_view comments, LevelLump lump) {
-    return comments.size() + std::uint64_t{RecordLimit} * LongestLineOf(RecordDumps[static_cast<int>(lump)]) +
-           CutLineRoom;
+constexpr std::uint64_t RecordFileBound(std::string_view comments, int layout) {
+    return comments.size() + std::uint64_t{RecordLimit} * LongestLineOf(RecordDumps[layout]) + CutLineRoom;
 }
-constexpr DumpFileRow RecordFile(LevelLump lump, const char* fileName, std::string_view comments) {
-    return {lump, fileName, DumpKind::Records, comments, &RecordDumps[static_cast<int>(lump)],
-            RecordFileBound(comments, lump)};
+// A record lump's row; its records in the layout of RecordDumps given (the lump's own
+// unless said).
+constexpr DumpFileRow RecordFile(LevelLump lump, const char* fileName, std::string_view comments,
+                                 int layout = -1) {
+    if (layout < 0) layout = static_cast<int>(lump);
+    return {lump, fileName, DumpKind::Records, comments, &RecordDumps[layout], RecordFileBound(comments, layout)};
 }
 
 constexpr std::string_view RejectComment = "As far as I can tell this lump has no effect what so ever.\r\n";
@@ -110,7 +113,7 @@ constexpr std::string_view BlockmapComments =
 
 // The ten dump files, in the level's lump order: the run takes the ten directory
 // entries behind the marker in this order, one for each row.
-constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
+inline constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
     RecordFile(LevelLump::Things, "things.lev", "OPT=OPTION\r\n"),
     RecordFile(LevelLump::Linedefs, "linedefs.lev",
                "SPCL=SPECIAL\r\n"
@@ -145,6 +148,33 @@ static_assert([] {
     }
     return true;
 }(), "DumpFiles follows LevelLump: one row per lump, in its order, record rows first");
+
+// A Hexen-format level's things and linedefs, in place of DumpFiles' first two rows.
+// The comment lines name each label that the DOOM rows' lines do not explain.
+inline constexpr DumpFileRow HexenThingsFile =
+    RecordFile(LevelLump::Things, "things.lev",
+               "TID=thing ID for the scripts\r\n"
+               "Z=height above the floor\r\n"
+               "OPT=OPTION\r\n"
+               "SPCL=SPECIAL\r\n"
+               "ARGS=the five arguments of the special\r\n",
+               HexenThingsLayout);
+inline constexpr DumpFileRow HexenLinedefsFile =
+    RecordFile(LevelLump::Linedefs, "linedefs.lev",
+               "SPCL=SPECIAL\r\n"
+               "ARGS=the five arguments of the special\r\n"
+               "PSDB=Pointer to sidedef for the bottom\r\n"
+               "PSDT=Pointer to sidedef for the TOP\r\n",
+               HexenLinedefsLayout);
+
+// The most bytes the dump file of a row's position can hold in any level format.
+constexpr std::uint64_t DumpFileBound(int position) {
+    const std::uint64_t bound = DumpFiles[position].SizeBound;
+    const std::uint64_t hexen = position == 0 ? HexenThingsFile.SizeBound
+                                : position == 1 ? HexenLinedefsFile.SizeBound
+                                                : 0;
+    return bound > hexen ? bound : hexen;
+}
 
 // The bytes of the lump the file holds: the lump size, but no more than the file
 // holds behind the offset; 0 for a negative offset or size, or an offset past the file.

@@ -254,6 +254,7 @@ inline char* Field(char* at, const std::uint8_t* record) {
     at = PutText(at, field.Before);
     if constexpr (field.Print == PrintDecimal) return Decimal(at, Signed16(record + field.Offset), field.Width);
     else if constexpr (field.Print == PrintHex) return Hex(at, Word16(record + field.Offset), field.Width);
+    else if constexpr (field.Print == PrintByte) return Decimal(at, record[field.Offset], field.Width);
     else return Name(at, record + field.Offset, field.Width);
 }
 
@@ -287,16 +288,20 @@ char* PutName(char* at, const std::uint8_t* field, unsigned width) { return Name
 
 namespace {
 
-template <std::size_t... Lump>
-void LinesOfLump(DumpFile& file, LevelLump lump, const std::uint8_t* records, std::uint32_t count,
-                 std::index_sequence<Lump...>) {
-    ((lump == static_cast<LevelLump>(Lump) ? Lines<static_cast<int>(Lump)>(file, records, count) : void()), ...);
+template <std::size_t... Layout>
+void LinesOfLayout(DumpFile& file, int layout, const std::uint8_t* records, std::uint32_t count,
+                   std::index_sequence<Layout...>) {
+    ((layout == static_cast<int>(Layout) ? Lines<static_cast<int>(Layout)>(file, records, count) : void()), ...);
 }
 
 }  // namespace
 
+void WriteLayoutLines(DumpFile& file, int layout, const std::uint8_t* records, std::uint32_t count) {
+    LinesOfLayout(file, layout, records, count, std::make_index_sequence<RecordLayoutCount>{});
+}
+
 void WriteRecordLines(DumpFile& file, LevelLump lump, const std::uint8_t* records, std::uint32_t count) {
-    LinesOfLump(file, lump, records, count, std::make_index_sequence<RecordLumpCount>{});
+    WriteLayoutLines(file, static_cast<int>(lump), records, count);
 }
 
 void FormatListWord(char* out, std::uint16_t word) {

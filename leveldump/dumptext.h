@@ -96,6 +96,8 @@ void WriteDumpText(DumpFile& dump, std::string_view text);
 void WriteDumpShared(DumpFile& dump, std::string_view text);
 // The lines of count records of a record lump lying one after the other, indexed from 0.
 void WriteRecordLines(DumpFile& dump, LevelLump lump, const std::uint8_t* records, std::uint32_t count);
+// The same for any record layout of RecordDumps (0 .. RecordLayoutCount - 1).
+void WriteLayoutLines(DumpFile& dump, int layout, const std::uint8_t* records, std::uint32_t count);
 // Writes what is buffered and closes the file.
 void CloseDump(DumpFile& dump);
 

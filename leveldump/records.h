@@ -65,20 +65,49 @@ struct MapSector {
     std::uint16_t Light;
     std::int16_t Special, Tag;
 };
+// A Hexen-format level (one with a BEHAVIOR lump) has other THINGS and LINEDEFS
+// records; its other lumps are DOOM's.
+struct MapHexenThing {
+    std::int16_t Tid;      // thing ID, for the level's scripts
+    std::int16_t X, Y;     // map position; drawn as a pixel
+    std::int16_t Height;   // above the floor
+    std::int16_t Angle;    // facing, degrees
+    std::int16_t Type;     // thing type; the pixel's colour
+    std::int16_t Options;  // skill, mode and class bits
+    std::uint8_t Special;  // action
+    std::uint8_t Args[5];  // the action's arguments
+};
+struct MapHexenLinedef {
+    std::uint16_t A, B;          // vertex numbers of the two ends
+    std::uint16_t Flags;         // flag bits (DOOM's nine, then the activation); the line's colour
+    std::uint8_t Special;        // action
+    std::uint8_t Args[5];        // the action's arguments
+    std::int16_t BottomSidedef;  // printed as PSDB
+    std::int16_t TopSidedef;     // printed as PSDT; -1 for none
+};
+static_assert(sizeof(MapHexenThing) == 20 && sizeof(MapHexenLinedef) == 16);
+
 static_assert(sizeof(MapThing) == 10 && sizeof(MapLinedef) == 14 && sizeof(MapSidedef) == 30 &&
               sizeof(MapVertex) == 4 && sizeof(MapSeg) == 12 && sizeof(MapSubsector) == 4 && sizeof(MapNode) == 28 &&
               sizeof(MapSector) == 26);
 
-// Bytes per record of each record lump, indexed by LevelLump.
-constexpr std::uint32_t RecordSizes[RecordLumpCount] = {
-    sizeof(MapThing), sizeof(MapLinedef), sizeof(MapSidedef), sizeof(MapVertex),
-    sizeof(MapSeg),   sizeof(MapSubsector), sizeof(MapNode), sizeof(MapSector)};
+// The record layouts: the eight record lumps', indexed by LevelLump, then the Hexen
+// format's things and linedefs.
+constexpr int HexenThingsLayout = RecordLumpCount;
+constexpr int HexenLinedefsLayout = RecordLumpCount + 1;
+constexpr int RecordLayoutCount = RecordLumpCount + 2;
+
+// Bytes per record of each layout.
+constexpr std::uint32_t RecordSizes[RecordLayoutCount] = {
+    sizeof(MapThing), sizeof(MapLinedef),   sizeof(MapSidedef), sizeof(MapVertex),     sizeof(MapSeg),
+    sizeof(MapSubsector), sizeof(MapNode), sizeof(MapSector), sizeof(MapHexenThing), sizeof(MapHexenLinedef)};
 
 // How a dump line prints a field.
 enum FieldPrint : std::uint8_t {
     PrintDecimal,  // the word as a signed number, right-aligned to the width with spaces (%4d)
     PrintHex,      // the word as an unsigned number in upper-case hexadecimal, right-aligned (%4X)
     PrintName,     // the 8-byte name up to its first NUL, left-aligned to the width (%-8s)
+    PrintByte,     // the byte as an unsigned number, right-aligned to the width with spaces (%3d)
 };
 
 // A short text of a dump line (a field's label, the line's end), held in a fixed 16
@@ -109,8 +138,9 @@ struct RecordDump {
     FieldText After;  // up to and with the line end
 };
 
-// The record lines of the eight record lumps, indexed by LevelLump.
-constexpr RecordDump RecordDumps[RecordLumpCount] = {
+// The record line of each layout: the eight record lumps', indexed by LevelLump, then
+// the Hexen format's things and linedefs.
+inline constexpr RecordDump RecordDumps[RecordLayoutCount] = {
     {5,
      {{":  X:", offsetof(MapThing, X), PrintDecimal, 5},
       {"  Y:", offsetof(MapThing, Y), PrintDecimal, 5},
@@ -176,6 +206,38 @@ constexpr RecordDump RecordDumps[RecordLumpCount] = {
       {"  LIGHT:", offsetof(MapSector, Light), PrintHex, 2},
       {"  SPCL:", offsetof(MapSector, Special), PrintDecimal, 2},
       {"  TAG:", offsetof(MapSector, Tag), PrintDecimal, 2}},
+     " \r\n"},
+    // Hexen-format things: the DOOM labels, and TID, Z, SPCL and ARGS for the fields
+    // DOOM's records do not have.
+    {13,
+     {{":  TID:", offsetof(MapHexenThing, Tid), PrintDecimal, 5},
+      {"  X:", offsetof(MapHexenThing, X), PrintDecimal, 5},
+      {"  Y:", offsetof(MapHexenThing, Y), PrintDecimal, 5},
+      {"  Z:", offsetof(MapHexenThing, Height), PrintDecimal, 4},
+      {"  ANGLE:", offsetof(MapHexenThing, Angle), PrintDecimal, 3},
+      {"  TYPE:", offsetof(MapHexenThing, Type), PrintDecimal, 4},
+      {"  OPT:", offsetof(MapHexenThing, Options), PrintDecimal, 4},
+      {"  SPCL:", offsetof(MapHexenThing, Special), PrintByte, 3},
+      {"  ARGS:", offsetof(MapHexenThing, Args[0]), PrintByte, 3},
+      {",", offsetof(MapHexenThing, Args[1]), PrintByte, 3},
+      {",", offsetof(MapHexenThing, Args[2]), PrintByte, 3},
+      {",", offsetof(MapHexenThing, Args[3]), PrintByte, 3},
+      {",", offsetof(MapHexenThing, Args[4]), PrintByte, 3}},
+     " \r\n"},
+    // Hexen-format linedefs: the special and its five arguments where DOOM has
+    // SPCL and TAG.
+    {11,
+     {{":\t A:", offsetof(MapHexenLinedef, A), PrintDecimal, 4},
+      {" B:", offsetof(MapHexenLinedef, B), PrintDecimal, 4},
+      {" FLAGS:", offsetof(MapHexenLinedef, Flags), PrintHex, 2},
+      {" SPCL:", offsetof(MapHexenLinedef, Special), PrintByte, 3},
+      {" ARGS:", offsetof(MapHexenLinedef, Args[0]), PrintByte, 3},
+      {",", offsetof(MapHexenLinedef, Args[1]), PrintByte, 3},
+      {",", offsetof(MapHexenLinedef, Args[2]), PrintByte, 3},
+      {",", offsetof(MapHexenLinedef, Args[3]), PrintByte, 3},
+      {",", offsetof(MapHexenLinedef, Args[4]), PrintByte, 3},
+      {" PSDB:", offsetof(MapHexenLinedef, BottomSidedef), PrintDecimal, 4},
+      {" PSDT:", offsetof(MapHexenLinedef, TopSidedef), PrintDecimal, 4}},
      " \r\n"},
 };
 

@@ -10,8 +10,10 @@
 #include "files.h"
 #include "graphics.h"
 #include "keyboard.h"
+#include "levelformat.h"
 #include "messages.h"
 #include "overview.h"
+#include "textlevel.h"
 #include "wad.h"
 
 namespace leveldump {
@@ -28,8 +30,10 @@ struct RunState {
     WadStream Directory;
     char LevelName[LevelNameCapacity];
     MapView View;
+    LevelForm Form;  // the level's format and the entries behind its marker
+    int NextAhead;   // the next entry of Form.Entries that the dumps take
 };
-RunState Run{WadFileName, false, {}, {}, {}};
+RunState Run{WadFileName, false, {}, {}, {}, {}, 0};
 
 [[noreturn]] void EndRun(int status) {
     FlushMessages();
@@ -86,8 +90,10 @@ void PrintLevelHelp(bool lineOpen) {
                      WadVariable, Run.WadName, firstMap);
 }
 
-// The next directory entry; one the directory no longer holds is taken as an empty lump.
+// The next directory entry behind the marker (read ahead with the level's form); one
+// the directory no longer holds is taken as an empty lump.
 LumpEntry NextEntry() {
+    if (Run.NextAhead < Run.Form.EntryCount) return Run.Form.Entries[Run.NextAhead++];
     LumpEntry entry{};
     if (!ReadLumpEntry(Run.Directory, entry)) entry = LumpEntry{0, 0, {}};
     return entry;
@@ -150,28 +156,46 @@ void RunLumplook(int argc, const char* const* argv) {
         EndRun(StatusNoLevel);
     }
 
-    // Found: the graphics screen, the lines that say so, the dump directory.
+    // Found: the graphics screen, the lines that say so (and the format, for a level
+    // in the text format), the dump directory.
+    ReadLevelForm(Run.Directory, Run.WadName, Run.Form);
+    Run.NextAhead = 0;
+    const LevelForm& form = Run.Form;
     platform::EnterGraphicsScreen();
     std::fputs(CreditLine, out);
     std::fprintf(out, "%s:%s\n", Run.WadName, Run.LevelName);
+    if (form.Format == LevelFormat::Text)
+        std::fprintf(out, "The level is in the text format (UDMF): dump/%s holds its TEXTMAP\n", TextmapFileName);
     std::fputs("Making Directory DUMP\n", out);
     platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
     FlushMessages();
 
-    // The ten lumps after the marker, in directory order, one dump file each.
-    for (const DumpFileRow& file : DumpFiles) {
-        if (!DumpLump(Run.WadName, NextEntry(), file)) {
-            CloseWadReporting(Run.Directory);
-            AbortWithMessage("Out of Memory");
+    if (form.Format == LevelFormat::Text) {
+        // The TEXTMAP instead of the ten lumps; their files of an earlier run go.
+        RemoveLevelDumps();
+        const bool dumped = DumpTextLevel(Run.WadName, NextEntry());
+        CloseWadReporting(Run.Directory);
+        if (!dumped) AbortWithMessage("Out of Memory");
+    } else {
+        // The ten lumps after the marker, in directory order, one dump file each.
+        RemoveTextmapDump();
+        for (int position = 0; position < LevelLumpCount; ++position) {
+            if (!DumpLump(Run.WadName, NextEntry(), DumpRowFor(form, position))) {
+                CloseWadReporting(Run.Directory);
+                AbortWithMessage("Out of Memory");
+            }
         }
+        CloseWadReporting(Run.Directory);
     }
 
     // Every dump written.
-    CloseWadReporting(Run.Directory);
     std::fputs("Dump written!\n", out);
 
     // The overview, saved as a picture before the wait.
-    if (!FillDrawingFromDoomTables(Drawing, Level)) AbortWithMessage("Out of Memory");
+    const bool filled = form.Format == LevelFormat::Text    ? true
+                        : form.Format == LevelFormat::Hexen ? FillDrawingFromHexenTables(Drawing, Level)
+                                                            : FillDrawingFromDoomTables(Drawing, Level);
+    if (!filled) AbortWithMessage("Out of Memory");
     FitView(Run.View, Drawing);
     DrawLinedefs(Run.View, Drawing);
     PlotThings(Run.View, Drawing);

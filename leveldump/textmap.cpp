@@ -209,9 +209,9 @@ enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing };
 
 // The record a block is building.
 struct Building {
-    TextVertex Vertex;
-    TextLinedef Linedef;
-    TextThing Thing;
+    DrawVertex Vertex;
+    DrawLinedef Linedef;
+    DrawThing Thing;
     std::uint32_t ThingKeys;  // bit k: ThingFlagKeys[k] is set to true
 };
 
@@ -273,7 +273,7 @@ void Commit(Block block, const Building& b, TextmapParse& parse) {
         case Block::Vertex: Store(parse.Vertexes, b.Vertex); break;
         case Block::Linedef: Store(parse.Linedefs, b.Linedef); break;
         case Block::Thing: {
-            TextThing thing = b.Thing;
+            DrawThing thing = b.Thing;
             std::int32_t options = 0;
             for (std::size_t k = 0; k < std::size(ThingFlagKeys); ++k)
                 if ((b.ThingKeys >> k) & 1u) options |= ThingFlagKeys[k].Bit;

@@ -15,27 +15,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "drawing.h"
+
 namespace leveldump {
 
-// The records as the overview takes them. Coordinates are whole map units: the text's
-// number truncated toward zero and held to -32768..32767, the range the engines'
-// 16.16 fixed-point coordinates have.
-struct TextVertex {
-    std::int32_t X, Y;  // x, y; 0 where the block has none
-};
-struct TextLinedef {
-    std::uint32_t V1, V2;     // v1, v2; NoVertex where the block has none (such a line is not drawn)
-    std::uint32_t Flags;      // the DOOM flag bits of the flag keys set to true
-    std::int32_t Special;     // special; 0 where none
-    std::int32_t Tag;         // id; -1 where none
-    std::int32_t Front, Back; // sidefront, sideback; -1 where none
-};
-struct TextThing {
-    std::int32_t X, Y;     // x, y; 0 where the block has none
-    std::int32_t Angle;    // angle; 0 where none
-    std::int32_t Type;     // type; 0 where the block has none
-    std::int32_t Options;  // the DOOM option bits of skill1..skill5, ambush and single
-};
+// The records are the drawing's (drawing.h). Coordinates are whole map units: the
+// text's number truncated toward zero and held to -32768..32767, the range the
+// engines' 16.16 fixed-point coordinates have. A field the block does not give is 0,
+// but for a linedef's v1 and v2 (NoVertex: the line is not drawn), its id, sidefront
+// and sideback (-1); a thing's options are the DOOM bits of its skill, ambush and
+// single keys (ThingFlagKeys).
 constexpr std::uint32_t NoVertex = 0xFFFFFFFFu;
 
 // The flag keys of a linedef block and the DOOM bit each stands for.
@@ -66,9 +55,9 @@ struct TextTable {
 
 // What the parse found.
 struct TextmapParse {
-    TextTable<TextVertex> Vertexes;
-    TextTable<TextLinedef> Linedefs;
-    TextTable<TextThing> Things;
+    TextTable<DrawVertex> Vertexes;
+    TextTable<DrawLinedef> Linedefs;
+    TextTable<DrawThing> Things;
     // The first place where the text leaves the grammar: its line (from 1), 0 for none.
     // The parse goes on behind it (to the end of the assignment or the block).
     std::uint32_t ErrorLine;

@@ -33,6 +33,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "run.h"
+#include "textlevel.h"
 #include "wad.h"
 
 namespace {
@@ -124,18 +125,22 @@ bool WriteWad(const std::uint8_t* bytes, std::size_t size) {
 
 // Aborts when a dump file of the run holds more than its bound: the work of a run is
 // bounded whatever the WAD, and an input that gets past the bound is a finding.
-void CheckDumpSizes() {
-    for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) {
-        const fs::path path = fs::path("dump") / file.FileName;
-        std::error_code missing;
-        const std::uintmax_t size = fs::file_size(path, missing);
-        if (missing) continue;  // not written by this run
-        if (size > file.SizeBound) {
-            std::fprintf(stderr, "fuzz_lumplook: %s holds %ju bytes, more than its bound of %ju\n", path.c_str(),
-                         size, static_cast<std::uintmax_t>(file.SizeBound));
-            std::abort();
-        }
+void CheckDumpSize(const char* name, std::uint64_t bound) {
+    const fs::path path = fs::path("dump") / name;
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(path, missing);
+    if (missing) return;  // not written by this run
+    if (size > bound) {
+        std::fprintf(stderr, "fuzz_lumplook: %s holds %ju bytes, more than its bound of %ju\n", path.c_str(), size,
+                     static_cast<std::uintmax_t>(bound));
+        std::abort();
     }
+}
+
+void CheckDumpSizes() {
+    for (int position = 0; position < leveldump::LevelLumpCount; ++position)
+        CheckDumpSize(leveldump::DumpFiles[position].FileName, leveldump::DumpFileBound(position));
+    CheckDumpSize(leveldump::TextmapFileName, leveldump::TextmapFileBound);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counted.Vertexes.Count != 0 || counted.Linedefs.Count != 0 || counted.Things.Count != 0)
         Fail("a parse without room stored records");
 
-    std::vector<leveldump::TextVertex> vertexes(RoomFor(counted.Vertexes));
-    std::vector<leveldump::TextLinedef> linedefs(RoomFor(counted.Linedefs));
-    std::vector<leveldump::TextThing> things(RoomFor(counted.Things));
+    std::vector<leveldump::DrawVertex> vertexes(RoomFor(counted.Vertexes));
+    std::vector<leveldump::DrawLinedef> linedefs(RoomFor(counted.Linedefs));
+    std::vector<leveldump::DrawThing> things(RoomFor(counted.Things));
     leveldump::TextmapParse parse{};
     parse.Vertexes = {vertexes.data(), static_cast<std::uint32_t>(vertexes.size()), 0, 0};
     parse.Linedefs = {linedefs.data(), static_cast<std::uint32_t>(linedefs.size()), 0, 0};
@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parse.Vertexes.Count != vertexes.size() || parse.Linedefs.Count != linedefs.size() ||
         parse.Things.Count != things.size())
         Fail("the parse stored other than the first blocks up to its room");
-    for (const leveldump::TextVertex& v : vertexes)
+    for (const leveldump::DrawVertex& v : vertexes)
         if (!InRange(v.X) || !InRange(v.Y)) Fail("a vertex outside -32768..32767");
-    for (const leveldump::TextThing& t : things)
+    for (const leveldump::DrawThing& t : things)
         if (!InRange(t.X) || !InRange(t.Y)) Fail("a thing outside -32768..32767");
     std::uint64_t lines = 1;
     for (const char c : text) lines += c == '\n';

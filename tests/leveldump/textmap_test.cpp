@@ -10,15 +10,15 @@
 namespace {
 
 using leveldump::NoVertex;
-using leveldump::TextLinedef;
-using leveldump::TextThing;
-using leveldump::TextVertex;
+using leveldump::DrawLinedef;
+using leveldump::DrawThing;
+using leveldump::DrawVertex;
 
 // A parse with room for 16 records of each kind.
 struct Parsed {
-    std::vector<TextVertex> Vertexes = std::vector<TextVertex>(16);
-    std::vector<TextLinedef> Linedefs = std::vector<TextLinedef>(16);
-    std::vector<TextThing> Things = std::vector<TextThing>(16);
+    std::vector<DrawVertex> Vertexes = std::vector<DrawVertex>(16);
+    std::vector<DrawLinedef> Linedefs = std::vector<DrawLinedef>(16);
+    std::vector<DrawThing> Things = std::vector<DrawThing>(16);
     leveldump::TextmapParse Parse{};
 };
 
@@ -39,14 +39,14 @@ Parsed ParseText(const std::string& text) {
 std::string Show(const Parsed& p, bool details = false) {
     auto n = [](std::int64_t v) { return std::to_string(v); };
     std::string s;
-    for (const TextVertex& v : p.Vertexes) s += "v(" + n(v.X) + "," + n(v.Y) + ")";
-    for (const TextLinedef& l : p.Linedefs) {
+    for (const DrawVertex& v : p.Vertexes) s += "v(" + n(v.X) + "," + n(v.Y) + ")";
+    for (const DrawLinedef& l : p.Linedefs) {
         s += "l(" + (l.V1 == NoVertex ? std::string("-") : n(l.V1)) + "," + (l.V2 == NoVertex ? std::string("-") : n(l.V2)) +
              "," + n(l.Flags);
         if (details) s += ":" + n(l.Special) + "," + n(l.Tag) + "," + n(l.Front) + "," + n(l.Back);
         s += ")";
     }
-    for (const TextThing& t : p.Things) {
+    for (const DrawThing& t : p.Things) {
         s += "t(" + n(t.X) + "," + n(t.Y) + "," + n(t.Type);
         if (details) s += ":" + n(t.Angle) + "," + n(t.Options);
         s += ")";
