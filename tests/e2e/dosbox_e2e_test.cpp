@@ -26,47 +26,7 @@ namespace {
 // The test driver, assembled from tools/serialdriver.asm when the tests build.
 std::string DriverPath() { return std::string(HANGAR_BINARY_DIR) + "/dos/SERSETUP.EXE"; }
 
-// A TCP port no one uses at the moment: the system picks it for a socket bound to 0.
-int FreePort() {
-    int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (descriptor < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(descriptor);
-    return port;
-}
-
-// True when some socket listens on the TCP port (from /proc/net/tcp and tcp6, so
-// that looking does not take the connection the other side is waiting for).
-bool Listening(int port) {
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);  // the heading
-        while (std::getline(in, line)) {
-            char local[128];
-            char remote[128];
-            unsigned state = 0;
-            int slot = 0;
-            if (std::sscanf(line.c_str(), "%d: %127s %127s %x", &slot, local, remote, &state) != 4) continue;
-            std::string text = local;
-            std::size_t colon = text.rfind(':');
-            if (colon != std::string::npos && state == 0x0A &&
-                std::stoi(text.substr(colon + 1), nullptr, 16) == port) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+bool Listening(int port) { return e2e::PortInUse(port, false); }
 
 // Sets a counted text of the first record of a store.
 void PutText(std::string& record, std::size_t offset, const std::string& text) {
@@ -169,7 +129,7 @@ void ExpectBothBack(Player& first, Player& second) {
 class DosboxLinkE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port = FreePort();
+        Port = e2e::FreePort(SOCK_STREAM);
         ASSERT_NE(Port, 0) << "no free TCP port";
     }
     int Port = 0;

@@ -4,10 +4,13 @@
 
 #include "harness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -683,6 +686,48 @@ int FindRow(const TermScreen& screen, std::string_view text) {
         if (RowText(screen, row).find(text) != std::string::npos) return row;
     }
     return 0;
+}
+
+int FreePort(int socketType) {
+    int descriptor = ::socket(AF_INET, socketType, 0);
+    if (descriptor < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(descriptor);
+    return port;
+}
+
+bool PortInUse(int port, bool udp) {
+    // A listening TCP socket has state 0A; a bound UDP socket stands as 07.
+    const unsigned wanted = udp ? 0x07 : 0x0A;
+    const char* tables[2] = {udp ? "/proc/net/udp" : "/proc/net/tcp", udp ? "/proc/net/udp6" : "/proc/net/tcp6"};
+    for (const char* table : tables) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            char local[128];
+            char remote[128];
+            unsigned state = 0;
+            int slot = 0;
+            if (std::sscanf(line.c_str(), "%d: %127s %127s %x", &slot, local, remote, &state) != 4) continue;
+            std::string text = local;
+            std::size_t colon = text.rfind(':');
+            if (colon != std::string::npos && state == wanted &&
+                std::stoi(text.substr(colon + 1), nullptr, 16) == port) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace e2e

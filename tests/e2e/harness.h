@@ -33,6 +33,15 @@ bool ReadFile(const std::string& path, std::string& out);
 // The path of a built program: <build>/bin/<name>.
 std::string ProgramPath(const char* name);
 
+// ---- Loopback ports ----------------------------------------------------------------
+
+// A loopback port no one uses at the moment, for TCP (SOCK_STREAM) or UDP
+// (SOCK_DGRAM): the system picks it for a socket bound to 0. 0 when that failed.
+int FreePort(int socketType);
+// True when some socket listens on the TCP port, or (udp) is bound to the UDP port,
+// from /proc/net, so that looking takes no connection or packet meant for another.
+bool PortInUse(int port, bool udp);
+
 // ---- A program in a terminal ----------------------------------------------------
 
 struct SessionOptions {
