@@ -498,10 +498,10 @@ namespace {
 void ReportTempDirFault(std::string_view where, int error) {
     char line[80];
     TextBuffer out = MakeBuffer(line, sizeof(line));
-    Append(out, "The temporary directory failed (");
-    Append(out, std::strerror(error));
-    Append(out, "): ");
+    Append(out, "Temporary directory ");
     AppendShown(out, where);
+    Append(out, ": ");
+    Append(out, std::strerror(error));
     SetRunReport(false, line);
 }
 
@@ -530,7 +530,7 @@ int RunLoggedProgram(const char* path, char* const argv[], std::string_view logN
     int logDescriptor = dir >= 0 ? ::openat(dir, log, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     if (error == 0 && logDescriptor < 0) error = errno;
     if (error != 0) {
-        ReportTempDirFault(dir >= 0 ? dirPath : base, error);
+        ReportTempDirFault(base, error);
         if (dir >= 0) {
             ::close(dir);
             ::rmdir(dirPath);

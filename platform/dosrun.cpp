@@ -599,7 +599,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     if (error == 0) error = WriteNewFile(driveD, "RUN.BAT", plan.Batch);
     if (error == 0) error = WriteNewFile(dirDescriptor, "serial.conf", plan.Layer);
     if (error != 0) {
-        ReportRunDirectoryFault(dir, error);
+        ReportRunDirectoryFault(base, error);
         if (logDescriptor >= 0) ::close(logDescriptor);
         if (driveD >= 0) ::close(driveD);
         RemoveDirectoryContents(dirDescriptor, {});

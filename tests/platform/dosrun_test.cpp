@@ -213,6 +213,18 @@ TEST_F(DosRunTest, TheRunDirectoryIsUnderTmpdirWhenTheLogLineNamesItWhole) {
     FakeEmulator("exit 0\n");  // no mark: a failed start, the log kept and named
     fs::create_directories("t/longer-than-the-line-allows");
     fs::create_directories("t/a b");
+    // Directories other users may rename entries in are never used: one anyone may
+    // write without the sticky bit, one group-writable, one that belongs to another
+    // user; /tmp (sticky) and a sticky one are.
+    fs::create_directories("open");
+    ::chmod("open", 0777);
+    fs::create_directories("group");
+    ::chmod("group", 0775);
+    fs::create_directories("sticky");
+    ::chmod("sticky", 01777);
+    fs::create_directories("theirs");
+    ::chmod("theirs", 0755);
+    const bool chowned = ::chown("theirs", 65534, 65534) == 0;
     struct Case {
         std::string Tmpdir;  // empty: unset
         std::string Base;
@@ -223,6 +235,10 @@ TEST_F(DosRunTest, TheRunDirectoryIsUnderTmpdirWhenTheLogLineNamesItWhole) {
         {Scratch + "/t/longer-than-the-line-allows", "/tmp"},                      // 54: the line would be cut
         {Scratch + "/t/a b", "/tmp"},                                              // a blank splits the mount line
         {"t", "/tmp"},                                                             // relative
+        {Scratch + "/open", "/tmp"},
+        {Scratch + "/group", "/tmp"},
+        {Scratch + "/sticky", Scratch + "/sticky"},
+        {chowned ? Scratch + "/theirs" : "", "/tmp"},
     };
     for (const Case& c : cases) {
         if (c.Tmpdir.empty())
@@ -408,6 +424,157 @@ TEST_F(DosRunTest, NoEmulatorIsAFailedStartWithItsLine) {
     EXPECT_EQ(platform::RunProgram("native.exe", " -com3", &Cable), 0);
     EXPECT_TRUE(fs::exists("RAN.TXT"));
     EXPECT_EQ(platform::LastRunReport().LineCount, 0);
+}
+
+// A DOS program of a device's name opens that device in DOS (DOSBox hung at CON and
+// NUL, and came back without a word from AUX and COM1), and an image too short to
+// load hung it too: refused with one line before DOSBox starts.
+TEST_F(DosRunTest, DeviceNamesAndBrokenImagesAreRefusedBeforeDosbox) {
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Line;
+    };
+    const std::string program = hangartest::SmallDosProgram();
+    std::string noImage = program;
+    noImage[4] = 0;  // no pages
+    std::string headerPastEnd = program;
+    headerPastEnd[8] = 40;  // a header of 640 bytes in a file of 64
+    const Case cases[] = {
+        {"CON.COM", "\xcd\x20", "Not run: CON.COM names a DOS device, not a program."},
+        {"nul.com", "\xcd\x20", "Not run: nul.com names a DOS device, not a program."},
+        {"AUX.COM", "\xcd\x20", "Not run: AUX.COM names a DOS device, not a program."},
+        {"COM1.COM", "\xcd\x20", "Not run: COM1.COM names a DOS device, not a program."},
+        {"lpt2.exe", program, "Not run: lpt2.exe names a DOS device, not a program."},
+        {"PRN.EXE", program, "Not run: PRN.EXE names a DOS device, not a program."},
+        {"SHORT.EXE", "MZ", "Not run: SHORT.EXE is too short to be a DOS program."},
+        {"HEADER.EXE", program.substr(0, 27), "Not run: HEADER.EXE is too short to be a DOS program."},
+        {"NOIMAGE.EXE", noImage, "Not run: NOIMAGE.EXE is too short to be a DOS program."},
+        {"PASTEND.EXE", headerPastEnd, "Not run: PASTEND.EXE is too short to be a DOS program."},
+        {"EMPTY.COM", "", "Not run: EMPTY.COM is too short to be a DOS program."},
+    };
+    for (const Case& c : cases) {
+        Write(c.Name, c.Bytes);
+        EXPECT_EQ(platform::RunProgram(c.Name, " -com3", &Cable), EINVAL) << c.Name;
+        EXPECT_TRUE(platform::LastRunReport().Refused) << c.Name;
+        ASSERT_EQ(platform::LastRunReport().LineCount, 1) << c.Name;
+        EXPECT_EQ(std::string(platform::LastRunReport().Lines[0]), c.Line);
+        EXPECT_FALSE(fs::exists("ARGS.TXT")) << c.Name;
+    }
+    // Names that only begin like a device, and a well-formed image, run.
+    for (const char* name : {"CONSOLE.COM", "COM.EXE", "COM10.COM", "NULL.EXE"}) {
+        Write(name, program);
+        EXPECT_EQ(platform::RunProgram(name, " -com3", &Cable), 0) << name;
+        EXPECT_TRUE(fs::exists("ARGS.TXT")) << name;
+        fs::remove("ARGS.TXT");
+    }
+}
+
+// What the DOS program writes on D: (and what DOSBox leaves in the directory) goes
+// with the run's directory; links in it are removed, never followed.
+TEST_F(DosRunTest, TheRunDirectoryIsRemovedWholeAfterTheRun) {
+    fs::create_directories("keep");
+    Write("keep/MINE.TXT", "mine\n");
+    FakeEmulator("touch \"$dir/D/STARTED\"\n"
+                 "mkdir -p \"$dir/D/SAVES/OLD\"\n"
+                 "echo save > \"$dir/D/SAVES/OLD/DOOMSAV0.DSG\"\n"
+                 "echo x > \"$dir/D/GAME.LOG\"\n"
+                 "ln -s \"$PWD/keep\" \"$dir/D/LINK\"\n"
+                 "echo x > \"$dir/capture.txt\"\n");
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    const std::string dir = ReadAll("TEMPDIR.TXT");
+    ASSERT_EQ(dir.rfind("/tmp/hangar-dosbox-", 0), 0u) << dir;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
+    EXPECT_EQ(ReadAll("keep/MINE.TXT"), "mine\n");
+}
+
+// DOSBox asked for the user's configuration (-userconf) makes ~/.dosbox and a
+// configuration there when there is none: it is named only where it exists.
+TEST_F(DosRunTest, TheUsersConfigurationIsReadWhereItExistsAndNeverMade) {
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    hangartest::SavedVariable home{"HOME"};
+    fs::create_directories("home");
+    ::setenv("HOME", (Scratch + "/home").c_str(), 1);
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    std::vector<std::string> args = Lines("ARGS.TXT");
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args[0], "-conf");  // the layer alone, which DOSBox reads instead of making one
+    EXPECT_EQ(std::find(args.begin(), args.end(), "-userconf"), args.end());
+
+    fs::create_directories("home/.dosbox");
+    Write("home/.dosbox/dosbox-0.74-3.conf", "[sdl]\n");
+    Write("home/.dosbox/dosbox-0.74-2.conf", "[sdl]\n");
+    Write("home/.dosbox/notes.conf", "[sdl]\n");
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
+    args = Lines("ARGS.TXT");
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args[0], "-conf");
+    EXPECT_EQ(args[1], Scratch + "/home/.dosbox/dosbox-0.74-3.conf");
+    EXPECT_EQ(args[2], "-conf");
+}
+
+// A session that came up but whose serial line failed ran (0), and the report gives
+// DOSBox's own line for the port and where its log is kept; a DOSBox that ended
+// with a failure status says so. A good run leaves no report.
+TEST_F(DosRunTest, AFailedSerialLineOrStatusIsReportedWithTheLog) {
+    struct Case {
+        const char* Name;
+        const char* Body;
+        const char* First;  // "": a good run
+    };
+    const Case cases[] = {
+        {"PortTaken", "echo 'Serial3: Modem could not open TCP port 2400.'\n",
+         "DOSBox's COM3: Modem could not open TCP port 2400."},
+        {"ConnectionFailed", "echo 'Serial3: Connection failed.'\necho 'ALSA:Can'\\''t open sequencer'\n",
+         "DOSBox's COM3: Connection failed."},
+        {"OtherPortsLine", "echo 'Serial1: Connection failed.'\n", ""},
+        {"Connected", "echo 'Serial3: Connected to 127.0.0.1'\necho 'Serial3: Disconnected.'\n", ""},
+        {"FailureStatus", "echo 'Exit to error: out of memory'\nexit 3\n", "DOSBox ended with status 3: Exit to error: out of memory"},
+    };
+    for (const Case& c : cases) {
+        FakeEmulator(std::string("touch \"$dir/D/STARTED\"\n") + c.Body);
+        EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0) << c.Name;
+        const std::string dir = ReadAll("TEMPDIR.TXT");
+        const platform::RunReport& report = platform::LastRunReport();
+        EXPECT_FALSE(report.Refused);
+        if (*c.First == '\0') {
+            EXPECT_EQ(report.LineCount, 0) << c.Name;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir))) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(report.LineCount, 2) << c.Name;
+        EXPECT_EQ(std::string(report.Lines[0]), c.First);
+        EXPECT_EQ(std::string(report.Lines[1]), "DOSBox's log: " + dir + "/dosbox.log");
+        EXPECT_TRUE(fs::is_regular_file(dir + "/dosbox.log")) << c.Name;
+        EXPECT_FALSE(fs::exists(dir + "/D")) << c.Name;
+        fs::remove_all(dir);
+    }
+}
+
+// A temporary directory that does not exist (or cannot take the run) is named as
+// the cause, not left to look like a missing driver.
+TEST_F(DosRunTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    Write("plain", "x\n");
+    struct Case {
+        std::string Tmpdir;
+        int Code;
+        std::string Line;
+    };
+    const Case cases[] = {
+        {Scratch + "/none", ENOENT, "Temporary directory " + Scratch + "/none: No such file or directory"},
+        {Scratch + "/plain", ENOTDIR, "Temporary directory " + Scratch + "/plain: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+        EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), c.Code) << c.Tmpdir;
+        const platform::RunReport& report = platform::LastRunReport();
+        EXPECT_FALSE(report.Refused);
+        ASSERT_EQ(report.LineCount, 1) << c.Tmpdir;
+        EXPECT_EQ(std::string(report.Lines[0]), c.Line);
+        EXPECT_FALSE(fs::exists("ARGS.TXT"));
+    }
 }
 
 }  // namespace
