@@ -13,6 +13,7 @@
 #include "levelformat.h"
 #include "messages.h"
 #include "overview.h"
+#include "overviewsvg.h"
 #include "textlevel.h"
 #include "wad.h"
 
@@ -201,6 +202,7 @@ void RunLumplook(int argc, const char* const* argv) {
     PlotThings(Run.View, Drawing);
     const int saved = platform::WritePicturePng("dump/overview.png");
     if (saved != 0) ReportWriteError("dump/overview.png", saved);
+    WriteOverviewSvg(Run.View, Drawing, Run.LevelName, Run.WadName);
     FlushMessages();
     platform::ShowPictureAndWait();
     platform::LeaveGraphicsScreen();

@@ -336,6 +336,11 @@ static void PackRow(const std::uint8_t (&pixels)[GraphicsWidth], std::uint8_t (&
 #endif
 }
 
+std::uint32_t PictureColour(int colour) {
+    const std::uint8_t* rgb = VgaPalette[colour & 15];
+    return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
 int WritePicturePng(std::string_view path) {
     // A new file in place of an older one, not a truncated one: truncating waits for
     // the older file's write-back. Made as every file is: a link of the name is

@@ -26,6 +26,8 @@ void PutPixel(std::int32_t x, std::int32_t y, int colour);
 int PixelAt(std::int32_t x, std::int32_t y);
 // The whole picture, row by row, one colour index a byte (tests).
 void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]);
+// The colour of index colour (low four bits) as the PNG and the window show it: 0xRRGGBB.
+std::uint32_t PictureColour(int colour);
 // Writes the picture as a 640 x 480 palette PNG. Returns 0 or an error code.
 int WritePicturePng(std::string_view path);
 // Shows the picture and waits for one key. Where a display exists, in a window: a key

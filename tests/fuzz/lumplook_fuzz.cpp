@@ -32,6 +32,7 @@
 #include "keyboard.h"
 #include "memory.h"
 #include "messages.h"
+#include "overviewsvg.h"
 #include "run.h"
 #include "textlevel.h"
 #include "wad.h"
@@ -141,6 +142,7 @@ void CheckDumpSizes() {
     for (int position = 0; position < leveldump::LevelLumpCount; ++position)
         CheckDumpSize(leveldump::DumpFiles[position].FileName, leveldump::DumpFileBound(position));
     CheckDumpSize(leveldump::TextmapFileName, leveldump::TextmapFileBound);
+    CheckDumpSize("overview.svg", leveldump::OverviewSvgBound);
 }
 
 }  // namespace
