@@ -285,21 +285,6 @@ int WriteNewFile(int dir, const char* name, std::string_view bytes) {
     return ::close(descriptor) == 0 ? 0 : errno;
 }
 
-// The names DOS gives its devices: a file of such a name, whatever its extension,
-// opens the device, so DOS runs no program of that name.
-bool IsDosDeviceName(std::string_view file) {
-    std::string_view base = file.substr(0, file.find('.'));
-    char folded[9] = {};
-    if (base.size() > 8) return false;
-    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = FoldCase(base[i]);
-    std::string_view name(folded, base.size());
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
-        if (name == device) return true;
-    }
-    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '1' &&
-           name[3] <= '9';
-}
-
 // Reads a 16-bit little-endian word of an MZ header.
 unsigned HeaderWord(const unsigned char* head, int offset) { return head[offset] | head[offset + 1] << 8; }
 
@@ -402,6 +387,20 @@ void SerialFailureLine(int dir, int comPort, TextBuffer& out) {
 }
 
 }  // namespace
+
+bool IsDosDeviceName(std::string_view file) {
+    std::string_view base = file.substr(0, file.find('.'));
+    char folded[9] = {};
+    if (base.size() > 8) return false;
+    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = FoldCase(base[i]);
+    std::string_view name(folded, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
+        if (name == device) return true;
+    }
+    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '1' &&
+           name[3] <= '9';
+}
+
 
 const RunReport& LastRunReport() { return State.Report; }
 

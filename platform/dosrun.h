@@ -36,6 +36,11 @@ struct RunReport {
 };
 const RunReport& LastRunReport();
 
+// True when DOS takes the file name for one of its devices (CON, PRN, AUX, NUL,
+// CLOCK$, COM1 to COM9, LPT1 to LPT9): the part before the first ".", case ignored,
+// whatever follows. DOS opens the device for such a name, never a file.
+bool IsDosDeviceName(std::string_view file);
+
 // True when the file at path, given by the name, is a DOS program: a name ending in
 // .EXE (case ignored) whose file starts with "MZ" or "ZM", or a name ending in .COM
 // whose file is not a native program (an ELF image or a "#!" script).

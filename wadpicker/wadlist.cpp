@@ -5,8 +5,8 @@
 
 #include "console.h"
 #include "directory.h"
+#include "dosrun.h"
 #include "numberentry.h"
-#include "text.h"
 
 namespace wadpicker {
 
@@ -32,19 +32,6 @@ constexpr std::string_view PlainNameCharacters = "_-.+~#$@{}'`";
 bool NameCharacterAllowed(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            PlainNameCharacters.find(c) != std::string_view::npos;
-}
-
-// DOS opens a device, not a file, for these names, whatever their extension: the
-// name up to its first "." is compared with case ignored.
-bool IsDosDeviceName(std::string_view namePart) {
-    const std::string_view base = namePart.substr(0, namePart.find('.'));
-    char folded[4];
-    if (base.size() < 3 || base.size() > 4) return false;
-    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = platform::FoldCase(base[i]);
-    const std::string_view name(folded, base.size());
-    if (name == "CON" || name == "NUL" || name == "AUX" || name == "PRN") return true;
-    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '1' &&
-           name[3] <= '9';
 }
 
 void WritePrompt(std::string_view text) {
@@ -91,7 +78,7 @@ bool ListableWad(std::string_view namePart, std::string_view extension) {
     if (namePart[0] == '-' || namePart[0] == '@') return false;  // a switch, a response file
     for (char c : namePart)
         if (!NameCharacterAllowed(c)) return false;
-    if (IsDosDeviceName(namePart)) return false;
+    if (platform::IsDosDeviceName(namePart)) return false;  // DOS would open the device
     return extension.size() == 4;
 }
 

@@ -60,8 +60,9 @@ void ShowWadEntry(const WadPickerState& state);
 // digits and the DOS name characters that no DOS or Windows command interpreter
 // reads specially on a batch line (_ - . + ~ # $ @ { } ' `), not starting with "-"
 // (the game would take it for a switch) or "@" (the game would read the file as a
-// response file of arguments), no DOS device name (CON, NUL, AUX, PRN, COM1 to COM9,
-// LPT1 to LPT9, up to the first ".", in any case: DOS would open the device), and an
+// response file of arguments), no DOS device name (platform::IsDosDeviceName: CON,
+// NUL, AUX, PRN, CLOCK$, COM1 to COM9, LPT1 to LPT9 up to the first ".", in any
+// case: DOS would open the device), and an
 // extension of 4 characters. No such name can change what runsel.bat does;
 // X~1.WAD, the short name Windows makes, is listed.
 bool ListableWad(std::string_view namePart, std::string_view extension);

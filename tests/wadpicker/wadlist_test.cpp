@@ -312,6 +312,7 @@ TEST(ListableWad, NameRules) {
         {"com9", ".wad", false},
         {"LPT1", ".wad", false},
         {"lpt9", ".wad", false},
+        {"clock$", ".wad", false},
         {"con.old", ".wad", false},
         {"COM0", ".wad", true},  // no such device
         {"LPT10", ".wad", true},
