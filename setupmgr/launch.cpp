@@ -5,6 +5,7 @@
 // without a shell, so no character of a setup's texts can start another command.
 #include "launch.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "connections.h"
@@ -230,6 +231,75 @@ platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_v
                                    mode == platform::DosSerialMode::Cable ? peer : std::string_view()};
 }
 
+namespace {
+
+// What the run screen shows under "Running Serial DOOM....": nothing after a run
+// that ended well; else an empty line, for a failed start its error number and the
+// line that says the game could not be loaded, the report's lines (why a run was
+// refused, how a run ended and where its log is kept), an empty line and the pause.
+void ShowRunEnd(int error, const platform::RunReport& report) {
+    if (error == 0 && report.LineCount == 0) return;
+    platform::WriteLineEnd();
+    if (error != 0 && !report.Refused) {
+        platform::WriteText("DOS Error #");
+        platform::WriteNumber(error);
+        platform::WriteLineEnd();
+        platform::WriteText("QUOMEL Could not load DOOM with this configuration.");
+        platform::WriteLineEnd();
+    }
+    for (int i = 0; i < report.LineCount; ++i) {
+        platform::WriteText(report.Lines[i]);
+        platform::WriteLineEnd();
+    }
+    platform::WriteLineEnd();
+    PauseMessage("Press any key to return to menu ...");
+}
+
+// A report of one line (at most 79 characters).
+platform::RunReport OneLineReport(bool refused, std::string_view line) {
+    platform::RunReport report{};
+    report.Refused = refused;
+    report.LineCount = 1;
+    const std::size_t n = line.size() < sizeof(report.Lines[0]) - 1 ? line.size() : sizeof(report.Lines[0]) - 1;
+    for (std::size_t i = 0; i < n; ++i) report.Lines[0][i] = line[i];
+    return report;
+}
+
+// The program's file name as HANGAR_GAME gives it, without its directory: the
+// report names the game by it.
+std::string_view ProgramName(std::string_view named) {
+    const std::size_t slash = named.rfind('/');
+    return slash == std::string_view::npos ? named : named.substr(slash + 1);
+}
+
+constexpr std::string_view NotOnPath = "HANGAR_GAME names a program on none of PATH's absolute directories.";
+constexpr std::string_view TooManyWords = "HANGAR_GAME holds more words than fit a command line.";
+
+// The module's one game command line: HANGAR_GAME's words and the setup's arguments.
+platform::GameCommand Game;
+
+// A native port's run with the setup's arguments behind HANGAR_GAME's own; the
+// game's output goes to a log in the run's private directory. Shows how it ended.
+void RunNativeGame(const SetupRecord& setup) {
+    NativeArgs args{};
+    BuildNativeArgs(setup, platform::EnvironmentText("QUOMEL_PORT"), platform::EnvironmentText("QUOMEL_PEER"),
+                    platform::HasGameArgument(Game, "-warp"), args);
+    if (args.Refusal[0] != '\0') {
+        ShowRunEnd(EINVAL, OneLineReport(true, args.Refusal));
+        return;
+    }
+    for (int i = 0; i < args.Count; ++i) {
+        if (!platform::AddGameArgument(Game, args.Items[i])) {
+            ShowRunEnd(E2BIG, OneLineReport(true, "Not run: the game's command line is too long."));
+            return;
+        }
+    }
+    const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]));
+    ShowRunEnd(error, platform::LastRunReport());
+}
+
+}  // namespace
+
 void RunSerialGame(const SetupRecord& setup) {
     platform::ClearScreen();
     platform::WriteLineEnd();
@@ -237,34 +307,24 @@ void RunSerialGame(const SetupRecord& setup) {
     platform::WriteLineEnd();
     platform::WriteLineEnd();
 
-    // The program run hands the terminal back in its start modes and starts the
-    // child with the default handling of every signal; the console takes the
-    // terminal back when the child has ended.
-    // A DOS driver runs in DOSBox with the setup's COM port wired to the link.
-    const LineText tail = BuildGameArgs(setup);
-    const platform::DosSerialLine serial = DosSerialLineFor(setup, platform::EnvironmentText("QUOMEL_PORT"),
-                                                            platform::EnvironmentText("QUOMEL_PEER"));
-    const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View(), &serial);
-
-    // A refused run says why in one line; a failed start gives its number and the
-    // lines that explain it (DOSBox missing, DOSBox's last words); a run that failed
-    // once started (a DOSBox whose link failed) gives the cause and the log's place.
-    const platform::RunReport& report = platform::LastRunReport();
-    if (error != 0 || report.LineCount > 0) {
-        platform::WriteLineEnd();
-        if (error != 0 && !report.Refused) {
-            platform::WriteText("DOS Error #");
-            platform::WriteNumber(error);
-            platform::WriteLineEnd();
-            platform::WriteText("QUOMEL Could not load DOOM with this configuration.");
-            platform::WriteLineEnd();
-        }
-        for (int i = 0; i < report.LineCount; ++i) {
-            platform::WriteText(report.Lines[i]);
-            platform::WriteLineEnd();
-        }
-        platform::WriteLineEnd();
-        PauseMessage("Press any key to return to menu ...");
+    // HANGAR_GAME set: the native port plays the setup's game instead of the driver.
+    if (const int error = platform::ReadGameCommand(Game)) {
+        ShowRunEnd(error, OneLineReport(false, error == ENOENT ? NotOnPath : TooManyWords));
+    } else if (Game.Set) {
+        RunNativeGame(setup);
+    } else {
+        // The program run hands the terminal back in its start modes and starts the
+        // child with the default handling of every signal; the console takes the
+        // terminal back when the child has ended.
+        // A DOS driver runs in DOSBox with the setup's COM port wired to the link.
+        const LineText tail = BuildGameArgs(setup);
+        const platform::DosSerialLine serial = DosSerialLineFor(setup, platform::EnvironmentText("QUOMEL_PORT"),
+                                                                platform::EnvironmentText("QUOMEL_PEER"));
+        const int error = platform::RunProgram(setup.SerialDriver.View(), tail.View(), &serial);
+        // A refused run says why in one line; a failed start gives its number and
+        // the lines that explain it (DOSBox missing, DOSBox's last words); a DOSBox
+        // whose link failed says how.
+        ShowRunEnd(error, platform::LastRunReport());
     }
     // Keys typed while the game ran, or the second code of a key at the pause,
     // never reach the menu.

@@ -17,9 +17,13 @@ using platform::LineText;
 // The driver's command tail for the setup, every item led by one blank, bounded
 // to 255 characters. No output, no side effects.
 LineText BuildGameArgs(const SetupRecord& setup);
-// The main menu's R: shows the run screen, runs setup.SerialDriver with the built
-// command tail and waits for its end; a failed start is reported with its error
-// number and one key. Empties the key buffer afterwards. The setup is only read.
+// The main menu's R: shows the run screen and runs the game the setup describes,
+// waiting for its end. With HANGAR_GAME set (and not blank) that is the native port
+// it names, with the setup's arguments (BuildNativeArgs) and its output in a log;
+// else setup.SerialDriver with the built command tail. A failed start is reported
+// with its error number, a refused run with one line, and a run that ended badly
+// with its cause and where its log is kept; then one key. Empties the key buffer
+// afterwards. The setup is only read.
 void RunSerialGame(const SetupRecord& setup);
 
 // The TCP port a soft modem answers on and a cable listens on when QUOMEL_PORT is
