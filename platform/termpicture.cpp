@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -101,20 +102,33 @@ PictureWake TerminalWaitWithPicture() {
     }
 }
 
-// Draws the picture over the whole terminal: every cell is written, the picture's
-// cells in their colours on black and the cells around it black.
+// Draws the picture on the terminal, the picture's cells in their colours on black and
+// the cells around it black. On a terminal no larger than the picture drawn one pixel
+// a dot (320 x 120 cells for 640 x 480) every cell is written; on a larger one the
+// screen is erased black first and only the picture's own cells are written (it never
+// takes more cells than it has pixels), so that the terminal's size costs nothing.
 void DrawPicture(const std::uint8_t* pixels, int width, int height) {
     int columns = 0, rows = 0;
     TerminalSizeNow(columns, rows);
     const BrailleFit fit = FitBraille(width, height, columns, rows);
+    const bool wholeTerminal =
+        2 * static_cast<std::int64_t>(columns) <= width && 4 * static_cast<std::int64_t>(rows) <= height;
+    const int firstRow = wholeTerminal ? 0 : fit.Top, endRow = wholeTerminal ? rows : fit.Top + fit.Rows;
+    const int firstColumn = wholeTerminal ? 0 : fit.Left;
+    const int endColumn = wholeTerminal ? columns : fit.Left + fit.Columns;
     PictureText out{};
     int current = 7;
     Put(out, ColourSequence(current, 0).View());
-    for (int row = 0; row < rows; ++row) {
+    if (!wholeTerminal) Put(out, EraseScreen);
+    for (int row = firstRow; row < endRow; ++row) {
         Put(out, ControlStart);
         Put(out, Decimal(row + 1).View());
+        if (firstColumn > 0) {
+            Put(out, Separator);
+            Put(out, Decimal(firstColumn + 1).View());
+        }
         Put(out, PlaceEnd);
-        for (int column = 0; column < columns; ++column) {
+        for (int column = firstColumn; column < endColumn; ++column) {
             const int inColumn = column - fit.Left, inRow = row - fit.Top;
             BrailleCell cell{0, 0};
             if (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows)
@@ -162,7 +176,10 @@ void TerminalLeavePicture() {
 BrailleFit FitBraille(int width, int height, int terminalColumns, int terminalRows) {
     const std::int64_t columns = terminalColumns > 0 ? terminalColumns : 1;
     const std::int64_t rows = terminalRows > 0 ? terminalRows : 1;
-    const std::int64_t across = 2 * columns, down = 4 * rows;
+    // Never more dots than pixels: a terminal of any size costs at most the cells of a
+    // picture drawn one pixel a dot (320 x 120 for 640 x 480).
+    const std::int64_t across = std::min<std::int64_t>(2 * columns, width);
+    const std::int64_t down = std::min<std::int64_t>(4 * rows, height);
     BrailleFit fit{};
     if (across * height <= down * width) {
         // The width limits: the height follows, rounded to the nearest dot.

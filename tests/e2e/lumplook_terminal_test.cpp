@@ -49,8 +49,10 @@ std::string Glyph(std::uint8_t dots) {
 }
 
 // Compares the pane with the saved picture as Braille cells at the pane's size:
-// every cell's glyph, the colour of each lit one, black behind all. Empty when they
-// agree, else the first difference.
+// every cell's glyph, the colour of each lit one, black behind all. On a pane larger
+// than the picture one pixel a dot the cells around it are erased, not written, and
+// the capture gives no colour for an erased cell: there black is asked of the
+// picture's own cells only. Empty when they agree, else the first difference.
 std::string DifferenceFromPicture(const e2e::TermScreen& screen,
                                   const std::uint8_t (&picture)[platform::GraphicsHeight][platform::GraphicsWidth],
                                   int& litCells) {
@@ -69,7 +71,11 @@ std::string DifferenceFromPicture(const e2e::TermScreen& screen,
             where << "cell " << column + 1 << "," << row + 1 << ": ";
             if (cell.Glyph != Glyph(expected.Dots))
                 return where.str() + "\"" + cell.Glyph + "\", not \"" + Glyph(expected.Dots) + "\"";
-            if (cell.Background != 0) return where.str() + "background " + std::to_string(cell.Background);
+            const bool written = (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows) ||
+                                 (2 * screen.Columns <= platform::GraphicsWidth &&
+                                  4 * screen.Rows <= platform::GraphicsHeight);
+            if (written && cell.Background != 0)
+                return where.str() + "background " + std::to_string(cell.Background);
             if (expected.Dots == 0) continue;
             ++litCells;
             if (cell.Foreground != expected.Colour)
@@ -178,6 +184,9 @@ TEST(LumplookTerminal, AResizeWhileWaitingDrawsThePictureAtTheNewSize) {
     ASSERT_TRUE(WaitForPicture(run, 120, 40));
     ASSERT_TRUE(e2e::ResizeWindow(run.Session, 60, 20));
     ASSERT_TRUE(WaitForPicture(run, 60, 20));
+    // Larger than the picture one pixel a dot: 320 x 120 cells in the middle, black around.
+    ASSERT_TRUE(e2e::ResizeWindow(run.Session, 400, 150));
+    ASSERT_TRUE(WaitForPicture(run, 400, 150));
     ASSERT_TRUE(e2e::ResizeWindow(run.Session, 80, 25));
     ASSERT_TRUE(WaitForPicture(run, 80, 25));
     EndWithKey(run, " ", "DOOM1.WAD:E1M1");

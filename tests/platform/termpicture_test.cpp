@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "graphics.h"
+#include "keyboard.h"
 #include "termpicture.h"
 
 using namespace platform;
@@ -27,8 +29,10 @@ TEST(BraillePicture, ThePictureFitsTheTerminalWithItsShapeKeptAndCentred) {
         {132, 43, {229, 172, 115, 43, 8, 0}},
         // A tall terminal: the width limits, 160 x 120 dots in the middle rows.
         {80, 60, {160, 120, 80, 30, 0, 15}},
-        // Scaled up past one dot a pixel.
-        {400, 150, {800, 600, 400, 150, 0, 0}},
+        // Never past one dot a pixel: 320 x 120 cells in the middle of any larger terminal.
+        {400, 150, {640, 480, 320, 120, 40, 15}},
+        {65535, 65535, {640, 480, 320, 120, 32607, 32707}},
+        {20000, 30, {160, 120, 80, 30, 9960, 0}},
         // No size to speak of: taken as one cell.
         {0, 0, {2, 2, 1, 1, 0, 0}},
     };
@@ -149,6 +153,31 @@ TEST(BraillePicture, ThePicturesCornersAndAOnePixelLineSurviveTheScaling) {
         }
         EXPECT_EQ(litColumns, fit.Columns) << what;
         EXPECT_LE(lastRow - firstRow, 1) << what;
+    }
+}
+
+// The bytes one draw of a picture with a line across sends to a terminal of the size.
+unsigned long PictureBytes(int columns, int rows) {
+    static std::uint8_t picture[GraphicsHeight][GraphicsWidth];
+    for (int x = 0; x < GraphicsWidth; ++x) picture[240][x] = 12;
+    StartConsoleForTests("PICTURE", BreakMode::On);
+    SetTerminalForTests(columns, rows, true);
+    ScriptKeys("x");
+    const unsigned long before = PresenterBytesSent();
+    ShowPictureInTerminalAndWait(&picture[0][0], GraphicsWidth, GraphicsHeight);
+    return PresenterBytesSent() - before;
+}
+
+TEST(BraillePicture, AnyTerminalSizeCostsAtMostWhatThePicturesOwnCellsDo) {
+    // 320 x 120 cells hold the picture one pixel a dot: every cell is written.
+    const unsigned long own = PictureBytes(320, 120);
+    EXPECT_GE(own, 320ul * 120ul);
+    // Larger terminals get the erase and the picture's cells, each of its 120 rows
+    // placed at its row and column (up to 16 bytes more a row than "ESC [ row H").
+    for (const auto& size : {std::pair{321, 121}, std::pair{20000, 20000}, std::pair{65535, 65535},
+                             std::pair{65535, 30}, std::pair{400, 150}}) {
+        EXPECT_LE(PictureBytes(size.first, size.second), own + 120 * 16)
+            << size.first << "x" << size.second;
     }
 }
 
