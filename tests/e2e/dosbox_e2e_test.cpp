@@ -37,7 +37,7 @@ void PutText(std::string& record, std::size_t offset, const std::string& text) {
 // One player: a scratch directory with QUOMEL.CFG and the driver, and QUOMEL in a pane.
 struct Player {
     e2e::ScratchDir Dir;
-    e2e::ScratchDir Home;  // HOME, where DOSBox keeps (and first writes) its user configuration
+    e2e::ScratchDir Home;  // HOME, where DOSBox would keep its user configuration
     e2e::Session Session;
     std::string Received() const {
         std::string bytes;
@@ -123,6 +123,9 @@ void ExpectBothBack(Player& first, Player& second) {
         ASSERT_TRUE(e2e::WaitForExit(player->Session, status));
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(e2e::SttyUnchanged(player->Session));
+        // DOSBox read no configuration of the user's (there is none) and made none.
+        struct stat info;
+        EXPECT_NE(::stat((player->Home.Path + "/.dosbox").c_str(), &info), 0) << "DOSBox made ~/.dosbox";
     }
 }
 

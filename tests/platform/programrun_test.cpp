@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "dosrun.h"
 #include "files.h"
 #include "childrun.h"
 #include "programrun.h"
@@ -226,6 +227,63 @@ TEST_F(ProgramRunTest, FaultSwitchFailsTheStart) {
     EXPECT_FALSE(fs::exists("args.out"));
     EXPECT_EQ(platform::RunProgram("sersetup.exe", " -com1"), 0);
     EXPECT_EQ(Lines("args.out"), std::vector<std::string>{"-com1"});
+}
+
+// A logged run (a native game): its output lands in the log in the order written
+// (standard output and error alike, line by line, through the pseudo-terminal), a
+// good end leaves nothing, a failed end keeps the log and names its last meaningful
+// line, its status or its signal as the cause.
+TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
+    hangartest::SavedVariable tmp{"TMPDIR"};
+    ::setenv("TMPDIR", Scratch.c_str(), 1);
+    struct Case {
+        const char* Name;
+        const char* Body;
+        const char* First;  // "": a good end
+    };
+    const Case cases[] = {
+        {"Good", "echo 'player 1 of 2 (2 nodes)'\nexit 0\n", ""},
+        {"LastLine",
+         "echo 'NET_Init: Init network subsystem.'\necho 'Failed to connect to 127.0.0.1:2399:' >&2\n"
+         "echo 'No response from server' >&2\necho 'ALSA lib: no card' >&2\nexit 1\n",
+         "No response from server"},
+        {"StatusOnly", "exit 4\n", "The game ended with status 4."},
+        {"Signal", "echo 'about to crash'\nkill -SEGV $$\n", "The game was ended by a signal (SIGSEGV)."},
+        {"ControlCharacters", "printf 'bad\\033[31mline\\n'\nexit 2\n", "bad?[31mline"},
+    };
+    for (const Case& c : cases) {
+        Write("game", std::string("#!/bin/sh\n") + c.Body, 0755);
+        char* argv[] = {const_cast<char*>("game"), nullptr};
+        EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/game").c_str(), argv, "game.log", "The game"), 0) << c.Name;
+        const platform::RunReport& report = platform::LastRunReport();
+        std::vector<std::string> dirs;
+        for (const auto& entry : fs::directory_iterator(Scratch)) {
+            if (entry.path().filename().string().rfind("hangar-game-", 0) == 0) dirs.push_back(entry.path().string());
+        }
+        if (*c.First == '\0') {
+            EXPECT_EQ(report.LineCount, 0) << c.Name;
+            EXPECT_TRUE(dirs.empty()) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(dirs.size(), 1u) << c.Name;
+        ASSERT_EQ(report.LineCount, 2) << c.Name;
+        EXPECT_FALSE(report.Refused);
+        EXPECT_EQ(std::string(report.Lines[0]), c.First);
+        EXPECT_EQ(std::string(report.Lines[1]), "The game's log: " + dirs[0] + "/game.log");
+        if (std::string(c.Name) == "LastLine") {
+            std::ifstream in(dirs[0] + "/game.log", std::ios::binary);
+            std::string log((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(log, "NET_Init: Init network subsystem.\nFailed to connect to 127.0.0.1:2399:\n"
+                           "No response from server\nALSA lib: no card\n");
+        }
+        fs::remove_all(dirs[0]);
+    }
+    // The program is taken as given: a failed start gives its code and leaves nothing.
+    char* argv[] = {const_cast<char*>("none"), nullptr};
+    EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/none").c_str(), argv, "game.log", "The game"), ENOENT);
+    for (const auto& entry : fs::directory_iterator(Scratch)) {
+        EXPECT_NE(entry.path().filename().string().rfind("hangar-game-", 0), 0u) << entry.path();
+    }
 }
 
 }  // namespace

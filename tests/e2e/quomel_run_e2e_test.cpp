@@ -1,0 +1,134 @@
+// QUOMEL's run of a DOS driver in a real terminal, with a stand-in for DOSBox that
+// runs for a while: the child never outlives QUOMEL, whatever ends it, and keys typed
+// during the run never show on the run screen nor reach the menu afterwards.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+#include "scratch_fixture.h"
+#include "setupmgr/quomel_fixture.h"
+
+namespace {
+
+// True while the process runs (a zombie that no one reaps has ended).
+bool Alive(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+class QuomelRunE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string store;
+        for (int slot = 0; slot < 20; ++slot) store += quomeltest::DefaultRecordBytes();
+        ASSERT_TRUE(e2e::WriteFile(Dir.Path + "/QUOMEL.CFG", store));
+        ASSERT_TRUE(e2e::WriteFile(Dir.Path + "/SERSETUP.EXE", hangartest::SmallDosProgram()));
+    }
+    void TearDown() override {
+        if (ChildPid > 0 && Alive(ChildPid)) ::kill(ChildPid, SIGKILL);
+    }
+    // The stand-in for DOSBox: sets the mark of a session that came up, writes its
+    // pid, and becomes the given command (so the pid is the one that runs).
+    void FakeEmulator(const std::string& command) {
+        const std::string path = Dir.Path + "/fake-dosbox";
+        ASSERT_TRUE(e2e::WriteFile(path, "#!/bin/sh\n"
+                                         "dir=$(printf '%s\\n' \"$@\" | sed -n 's|/serial.conf$||p')\n"
+                                         ": > \"$dir/D/STARTED\"\n"
+                                         "echo $$ > PID.TXT\n"
+                                         "exec " + command + "\n"));
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    }
+    ::testing::AssertionResult StartAndRun() {
+        e2e::SessionOptions options;
+        options.Directory = Dir.Path;
+        options.Program = e2e::ProgramPath("QUOMEL");
+        options.Environment = {{"HANGAR_DOSBOX", Dir.Path + "/fake-dosbox"}, {"HOME", Dir.Path}};
+        if (auto started = e2e::StartSession(Session, options); !started) return started;
+        if (auto menu = e2e::WaitForText(Session, "Choose: 1"); !menu) return menu;
+        if (auto sent = e2e::SendText(Session, "r"); !sent) return sent;
+        if (auto run = e2e::WaitForText(Session, "Running Serial DOOM...."); !run) return run;
+        for (int i = 0; i < e2e::ScaledMs(10000) / 25; ++i) {
+            std::string pid;
+            if (e2e::ReadFile(Dir.Path + "/PID.TXT", pid) && std::atoi(pid.c_str()) > 0) {
+                ChildPid = std::atoi(pid.c_str());
+                return ::testing::AssertionSuccess();
+            }
+            ::usleep(25000);
+        }
+        return ::testing::AssertionFailure() << "the stand-in for DOSBox never started";
+    }
+    e2e::ScratchDir Dir;
+    e2e::Session Session;
+    int ChildPid = 0;
+};
+
+struct EndCase {
+    const char* Name;
+    int Signal;
+    bool TerminalBack;  // QUOMEL's handler ran (no SIGKILL)
+};
+
+class ChildNeverOutlivesQuomel : public QuomelRunE2E, public ::testing::WithParamInterface<EndCase> {};
+
+// An ending signal is passed on to DOSBox before QUOMEL ends by it; a QUOMEL killed
+// outright takes DOSBox with it (the parent-death signal).
+TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
+    const EndCase& c = GetParam();
+    FakeEmulator("sleep 60");
+    ASSERT_TRUE(StartAndRun());
+    ASSERT_TRUE(Alive(ChildPid));
+    ASSERT_TRUE(e2e::SendSignal(Session, c.Signal));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(Session, status));
+    EXPECT_EQ(status, 128 + c.Signal);
+    for (int i = 0; i < e2e::ScaledMs(3000) / 25 && Alive(ChildPid); ++i) ::usleep(25000);
+    EXPECT_FALSE(Alive(ChildPid)) << c.Name << ": DOSBox " << ChildPid << " outlived QUOMEL";
+    if (c.TerminalBack) {
+        EXPECT_TRUE(e2e::SttyUnchanged(Session));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ChildNeverOutlivesQuomel,
+                         ::testing::Values(EndCase{"Term", SIGTERM, true}, EndCase{"Hangup", SIGHUP, true},
+                                           EndCase{"Kill", SIGKILL, false}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.Name); });
+
+// DOSBox reads no keys from the terminal: what is typed during its run is neither
+// echoed onto the run screen nor taken by the menu afterwards.
+TEST_F(QuomelRunE2E, KeysTypedDuringARunNeverShowNorReachTheMenu) {
+    FakeEmulator("sleep 1");
+    ASSERT_TRUE(StartAndRun());
+    ASSERT_TRUE(e2e::SendText(Session, "2q"));
+    ASSERT_TRUE(e2e::SendKeys(Session, {"Down", "Down", "Enter"}));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(Session, screen));
+    for (int row = 1; row <= 25; ++row) {
+        const std::string text = e2e::RowText(screen, row);
+        EXPECT_TRUE((row == 2 && text == "Running Serial DOOM....") || text.empty())
+            << "row " << row << " of the run screen:\n" << e2e::ScreenText(screen);
+    }
+    // Back at the main menu, as it was: neither the 2 (Modem Config Menu) nor the q
+    // (quit) was taken.
+    ASSERT_TRUE(e2e::WaitForText(Session, "Choose: 1", e2e::ScaledMs(10000)));
+    ::usleep(300000);
+    EXPECT_FALSE(e2e::ProgramEnded(Session));
+    ASSERT_TRUE(e2e::Capture(Session, screen));
+    EXPECT_EQ(e2e::FindRow(screen, "Modem Config"), e2e::FindRow(screen, "2. Modem Config Menu")) << e2e::ScreenText(screen);
+    ASSERT_TRUE(e2e::SendText(Session, "q"));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(Session, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(e2e::SttyUnchanged(Session));
+}
+
+}  // namespace
