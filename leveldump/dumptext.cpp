@@ -322,8 +322,15 @@ void FormatListWord(char* out, std::uint16_t word) {
 #endif
 }
 
+namespace {
+char DumpDirectoryName[16] = "dump";
+}  // namespace
+
+const char* DumpDirectory() { return DumpDirectoryName; }
+void SetDumpDirectory(const char* name) { std::snprintf(DumpDirectoryName, sizeof DumpDirectoryName, "%s", name); }
+
 void CreateDump(DumpFile& dump, const char* name) {
-    std::snprintf(dump.Path, sizeof dump.Path, "dump/%s", name);
+    std::snprintf(dump.Path, sizeof dump.Path, "%s/%s", DumpDirectory(), name);
     dump.Used = 0;
     dump.Total = 0;
     dump.Marked = 0;

@@ -73,6 +73,11 @@ struct DumpFile {
     char Buffer[DumpChunk + DumpRoomLimit];
 };
 
+// The dump directory the files go into: "dump", or an existing one of that name in
+// another case ("DUMP"). Set once by the run before the dumps.
+const char* DumpDirectory();
+void SetDumpDirectory(const char* name);  // at most 15 characters
+
 // Creates "dump/<name>", replacing an older file. When it cannot be created, or a
 // later write fails, the file is reported once on the error stream and its further
 // text is dropped; the caller goes on as if it had been written.

@@ -168,7 +168,15 @@ void RunLumplook(int argc, const char* const* argv) {
     if (form.Format == LevelFormat::Text)
         std::fprintf(out, "The level is in the text format (UDMF): dump/%s holds its TEXTMAP\n", TextmapFileName);
     std::fputs("Making Directory DUMP\n", out);
-    platform::MakeDirectory("dump");  // it may be there already: the files in it are replaced
+    // An existing dump directory is used, also one of another case (DUMP, as DOS made
+    // it); the files in it are replaced. Else it is made.
+    char directory[16];
+    if (platform::FindDirectory("dump", directory, sizeof directory) == 0) {
+        SetDumpDirectory(directory);
+    } else {
+        SetDumpDirectory("dump");
+        platform::MakeDirectory("dump");  // a failure shows in each dump's report
+    }
     FlushMessages();
 
     if (form.Format == LevelFormat::Text) {
@@ -200,8 +208,10 @@ void RunLumplook(int argc, const char* const* argv) {
     FitView(Run.View, Drawing);
     DrawLinedefs(Run.View, Drawing);
     PlotThings(Run.View, Drawing);
-    const int saved = platform::WritePicturePng("dump/overview.png");
-    if (saved != 0) ReportWriteError("dump/overview.png", saved);
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "%s/overview.png", DumpDirectory());
+    const int saved = platform::WritePicturePng(picture);
+    if (saved != 0) ReportWriteError(picture, saved);
     WriteOverviewSvg(Run.View, Drawing, Run.LevelName, Run.WadName);
     FlushMessages();
     platform::ShowPictureAndWait();

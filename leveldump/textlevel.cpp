@@ -21,7 +21,7 @@ struct TextWork {
 TextWork Work;
 
 void ReportTextmap(const char* text) {
-    std::fprintf(Messages().Err, "dump/%s: %s\n", TextmapFileName, text);
+    std::fprintf(Messages().Err, "%s/%s: %s\n", DumpDirectory(), TextmapFileName, text);
 }
 
 // The smaller of a kind's block count and what the drawing takes.
@@ -40,14 +40,14 @@ void ReportMoreThanTaken(const char* kind, std::uint32_t seen) {
 void RemoveLevelDumps() {
     char path[64];
     for (const DumpFileRow& row : DumpFiles) {
-        std::snprintf(path, sizeof path, "dump/%s", row.FileName);
+        std::snprintf(path, sizeof path, "%s/%s", DumpDirectory(), row.FileName);
         platform::DeleteFile(path);  // none there: nothing to do
     }
 }
 
 void RemoveTextmapDump() {
     char path[64];
-    std::snprintf(path, sizeof path, "dump/%s", TextmapFileName);
+    std::snprintf(path, sizeof path, "%s/%s", DumpDirectory(), TextmapFileName);
     platform::DeleteFile(path);
 }
 

@@ -165,6 +165,17 @@ int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
     return result;
 }
 
+int FindDirectory(std::string_view name, char* out, std::size_t room) {
+    char path[PathCapacity];
+    if (int error = ResolveFileName(name, path)) return error;
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return ENOENT;
+    const std::size_t length = std::strlen(path);
+    if (length >= room) return ENAMETOOLONG;
+    std::memcpy(out, path, length + 1);
+    return 0;
+}
+
 bool StreamsShareFile(std::FILE* first, std::FILE* second) {
     struct stat a;
     struct stat b;

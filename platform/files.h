@@ -69,6 +69,10 @@ int MakeDirectory(std::string_view name);
 // the same file: on a file system that ignores case, "Y.wad" and "Y.WAD" are.
 bool SameFile(std::string_view first, std::string_view second);
 
+// The existing directory that name names with case ignored (DUMP for dump, as a DOS
+// machine made it): its name as the directory holds it, put into out (room bytes). 0,
+// or ENOENT when there is none (a file of the name is none), ENAMETOOLONG when it does not fit.
+int FindDirectory(std::string_view name, char* out, std::size_t room);
 // True when both streams write to one and the same file (one terminal, or one file
 // both are redirected to), so that a line one leaves open is continued by the other.
 bool StreamsShareFile(std::FILE* first, std::FILE* second);

@@ -337,3 +337,34 @@ TEST_F(LumplookTest, EachOutcomeEndsWithItsStatusAndTheErrorStreamSaysWhatWouldW
 
 }  // namespace
 }  // namespace lumplooktest
+
+namespace lumplooktest {
+namespace {
+
+// A dump directory a DOS machine made (DUMP) is used as it is; no second one is made.
+TEST_F(LumplookTest, AnExistingDumpDirectoryInAnotherCaseIsUsed) {
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", wadbuild::SampleLevel());
+    PutWad(wadbuild::Build(wad));
+    fs::create_directory("DUMP");
+    std::ofstream("DUMP/things.lev", std::ios::binary) << "old";
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, FoundLines("E1M1"));
+    EXPECT_EQ(r.Err, "");
+    EXPECT_FALSE(fs::exists("dump"));
+    EXPECT_EQ(ReadWhole("DUMP/things.lev").rfind("OPT=OPTION\r\n", 0), 0u) << "the old file is replaced";
+    for (const std::string& name : DumpNames()) EXPECT_TRUE(fs::exists("DUMP/" + name)) << name;
+    EXPECT_TRUE(fs::exists("DUMP/overview.png"));
+    EXPECT_TRUE(fs::exists("DUMP/overview.svg"));
+    // A file named Dump is no dump directory: dump/ is made beside it.
+    fs::remove_all("DUMP");
+    std::ofstream("Dump", std::ios::binary) << "a file";
+    const RunResult beside = Run({"E1M1"});
+    EXPECT_EQ(beside.Status, 0) << beside.Err;
+    EXPECT_TRUE(fs::exists("dump/things.lev"));
+    EXPECT_EQ(ReadWhole("Dump"), "a file");
+}
+
+}  // namespace
+}  // namespace lumplooktest
