@@ -153,6 +153,10 @@ TEST_F(DosboxLinkE2E, AnswerAndDialAsSoftModems) {
     ASSERT_NE(dialled[125], ' ');  // a cut behind a blank would lose it as well
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Answering, {{"QUOMEL_PORT", port}}));
+    // Keys typed while DOSBox runs are never shown on the run screen (the listener
+    // wait looks at it) and are dropped afterwards: "2" would open the modem menu.
+    ASSERT_TRUE(e2e::SendText(Answering.Session, "2x"));
+    ASSERT_TRUE(e2e::SendKeys(Answering.Session, {"Down", "Down", "Enter"}));
     ASSERT_TRUE(WaitForListener(Answering, Port));
     ASSERT_TRUE(StartAndRun(Calling, {}));
 
