@@ -63,13 +63,15 @@ int OpenDescriptor(const char* path, int flags, int& descriptor) {
 }
 
 // Checks what an open descriptor names before it is handed out: a directory is no
-// file, and a read-only file is not opened for writing. 0, or the code with the
-// descriptor closed.
+// file, a read-only file is not opened for writing, and a file to read is a regular
+// one (a FIFO or a device would block its reads or never end them). 0, or the code
+// with the descriptor closed.
 int CheckOpened(int descriptor, bool writing) {
     struct stat info;
     int error = ::fstat(descriptor, &info) != 0 ? errno : 0;
     if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
     if (error == 0 && writing && ReadOnlyFile(info)) error = EACCES;
+    if (error == 0 && !writing && !S_ISREG(info.st_mode)) error = ErrorNotRegularFile;
     if (error != 0) ::close(descriptor);
     return error;
 }
@@ -186,7 +188,12 @@ bool StreamsShareFile(std::FILE* first, std::FILE* second) {
 // ---- Opening and closing ---------------------------------------------------------------
 
 int OpenFile(FileHandle& file, std::string_view name, FileAccess access) {
-    return OpenByName(file, name, FileOperation::Open, access == FileAccess::Read ? O_RDONLY : O_RDWR);
+    if (access == FileAccess::ReadWrite) return OpenByName(file, name, FileOperation::Open, O_RDWR);
+    // Without blocking: the open of a FIFO would wait for a writer; a terminal
+    // opened here never becomes the controlling one. A regular file ignores both.
+    const int opened = OpenByName(file, name, FileOperation::Open, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (opened == 0) ::fcntl(file.Descriptor, F_SETFL, ::fcntl(file.Descriptor, F_GETFL) & ~O_NONBLOCK);
+    return opened;
 }
 
 // An existing file of the name with case ignored is truncated; a new one is made
@@ -471,6 +478,7 @@ int MakeDirectory(std::string_view name) {
 const char* ErrorText(int code) {
     if (code == ErrorReadPastEnd) return "Read past end of file";
     if (code == ErrorDiskWrite) return "Disk write error";
+    if (code == ErrorNotRegularFile) return "not a regular file";
     return std::strerror(code);
 }
 

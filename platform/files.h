@@ -15,6 +15,7 @@ namespace platform {
 constexpr int ErrorFileNotFound = 2;   // ENOENT: no such file
 constexpr int ErrorReadPastEnd = 100;  // a read got fewer bytes than asked
 constexpr int ErrorDiskWrite = 101;    // a write put fewer bytes on the disk than asked, or the disk is full
+constexpr int ErrorNotRegularFile = 102;  // a file opened to read is a FIFO, a device or a socket
 
 // An open file. Descriptor is -1 when closed.
 struct FileHandle {
@@ -32,7 +33,9 @@ enum class FileAccess : std::uint8_t { Read, ReadWrite };
 // writing, truncating, deleting it or renaming onto it gives 13 (EACCES), for root
 // too. Every operation returns 0 or an error code.
 
-int OpenFile(FileHandle& file, std::string_view name, FileAccess access);  // existing file, positioned at 0
+// An existing file, positioned at 0. To read, only a regular file: a FIFO, device or
+// socket is refused with ErrorNotRegularFile, and the open never waits for a writer.
+int OpenFile(FileHandle& file, std::string_view name, FileAccess access);
 int CreateFile(FileHandle& file, std::string_view name);   // create or truncate, read and write
 int AppendFile(FileHandle& file, std::string_view name);   // existing file, writes go to its end
 // Creates a new file, read and write, in the current directory under a name that no

@@ -1,5 +1,7 @@
 // The run: console lines, their order and the exit statuses; the level lookup; the
 // fatal stop; broken WADs end in a known outcome.
+#include <sys/stat.h>
+
 #include "lumplook_fixture.h"
 
 namespace lumplooktest {
@@ -22,6 +24,22 @@ TEST_F(LumplookTest, WithoutTheWadItReportsAndEndsWithStatus1BeforeLookingAtTheA
         EXPECT_EQ(r.Err, "DOOM1.WAD: No such file or directory\n" + OtherWadHint);
         EXPECT_EQ(r.Out, lines);
         EXPECT_EQ(r.KeysLeft, 1u) << "no key is waited for";
+    }
+    EXPECT_FALSE(fs::exists("dump"));
+}
+
+TEST_F(LumplookTest, ADoom1WadThatIsNoRegularFileIsRefusedAsOneThatCannotBeOpened) {
+    // A FIFO without a writer (its open would wait for ever), then a link to a device.
+    ASSERT_EQ(::mkfifo("DOOM1.WAD", 0600), 0);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            fs::remove("DOOM1.WAD");
+            fs::create_symlink("/dev/zero", "DOOM1.WAD");
+        }
+        const RunResult r = Run({"E1M1"});
+        EXPECT_EQ(r.Status, 1) << round;
+        EXPECT_EQ(r.Err, "DOOM1.WAD: not a regular file\n") << round;
+        EXPECT_EQ(r.Out, "LUMPLOOK must be in the same directory as a WAD file\nnamed DOOM.WAD\n") << round;
     }
     EXPECT_FALSE(fs::exists("dump"));
 }

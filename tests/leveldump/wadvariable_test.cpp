@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "lumplook_fixture.h"
 
 namespace lumplooktest {
@@ -95,6 +97,8 @@ TEST_F(LumplookTest, TheNameTestWithAndWithoutTheVariable) {
 
 TEST_F(LumplookTest, AWadTheVariableNamesThatCannotBeOpenedIsNamedInTheReport) {
     fs::create_directory("adirectory.wad");
+    // A FIFO without a writer: opened to read in the ordinary way, the open would wait for ever.
+    ASSERT_EQ(::mkfifo("afifo.wad", 0600), 0);
     // DOOM1.WAD is there, and is not what the run turns to.
     PutWad(wadbuild::Build(wadbuild::Wad{}));
     struct Case {
@@ -105,6 +109,8 @@ TEST_F(LumplookTest, AWadTheVariableNamesThatCannotBeOpenedIsNamedInTheReport) {
     const Case cases[] = {
         {"../nowhere/freedoom2.wad", "No such file or directory", false},
         {"adirectory.wad", "Is a directory", false},
+        {"/dev/null", "not a regular file", false},
+        {"afifo.wad", "not a regular file", false},
         {"DOOM1.WAD", "Permission denied", true},
     };
     for (const Case& c : cases) {
