@@ -70,14 +70,21 @@ void ReportCountCut(DumpFile& file, const char* what, std::uint32_t limit, std::
 }
 
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
-// as written so far, empty). Returns false for the dump to return.
-bool StopDump(DumpWork& work) {
+// as written so far, empty).
+DumpEnd StopDump(DumpWork& work) {
     CloseWadReporting(work.Stream);
     CloseDump(work.File);
-    return false;
+    return work.File.Broken ? DumpEnd::Broken : DumpEnd::OutOfMemory;
 }
 
-bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
+// The end of a dump that ran through: the streams closed.
+DumpEnd EndDump(DumpWork& work) {
+    CloseWadReporting(work.Stream);
+    CloseDump(work.File);
+    return work.File.Broken ? DumpEnd::Broken : DumpEnd::Written;
+}
+
+DumpEnd DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
     const int layout = static_cast<int>(row.Layout - RecordDumps);
     const std::uint32_t recordSize = RecordSizes[layout];
     RecordTable& table = Level.Tables[static_cast<int>(row.Lump)];
@@ -104,20 +111,19 @@ bool DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow&
     table.Count = read < whole ? read : whole;
     WriteLayoutLines(Work.File, layout, table.Storage, read);
     if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
-    CloseWadReporting(Work.Stream);
-    CloseDump(Work.File);
-    return true;
+    return EndDump(Work);
 }
 
-void DumpReject(const DumpFileRow& row) {
+DumpEnd DumpReject(const DumpFileRow& row) {
     // The lump's data is not read: the comment line is all the file says (the reject
     // lump's, or the line that names the form of a lump the records do not decode).
     CreateDump(Work.File, row.FileName);
     WriteDumpText(Work.File, row.Comments);
     CloseDump(Work.File);
+    return Work.File.Broken ? DumpEnd::Broken : DumpEnd::Written;
 }
 
-bool DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
+DumpEnd DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
     const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
     CreateDump(Work.File, row.FileName);
 
@@ -188,7 +194,7 @@ bool DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow
             const std::uint64_t room = used < BlockmapTextLimit ? BlockmapTextLimit - used : 0;
             const bool textCut = listBytes > room;
             if (textCut) listBytes = room / ListWordChars * ListWordChars;  // whole words only
-            WriteDumpShared(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
+            WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
             WriteDumpText(Work.File, "\r\n");
             if (textCut) {
                 ReportBlockLinesCut(Work.File, "in the line of", block - 1);
@@ -197,9 +203,7 @@ bool DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow
         }
     }
     if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work.File, "words", BlockmapWordLimit, starting);
-    CloseWadReporting(Work.Stream);
-    CloseDump(Work.File);
-    return true;
+    return EndDump(Work);
 }
 
 }  // namespace
@@ -210,14 +214,14 @@ std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize) {
     return entry.LumpSize < behind ? entry.LumpSize : behind;
 }
 
-bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row) {
+DumpEnd DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row) {
     switch (row.Kind) {
         case DumpKind::Records: return DumpRecords(wadName, entry, row);
         case DumpKind::Reject:
-        case DumpKind::NotDecoded: DumpReject(row); return true;
+        case DumpKind::NotDecoded: return DumpReject(row);
         case DumpKind::Blockmap: return DumpBlockmap(wadName, entry, row);
     }
-    return true;
+    return DumpEnd::Written;
 }
 
 void ReleaseLevelTables() {

@@ -180,12 +180,18 @@ constexpr std::uint64_t DumpFileBound(int position) {
 // holds behind the offset; 0 for a negative offset or size, or an offset past the file.
 std::int64_t HeldLumpBytes(const LumpEntry& entry, std::int64_t fileSize);
 
+// How a dump ended.
+enum class DumpEnd : std::uint8_t {
+    Written,      // the file is written and closed
+    OutOfMemory,  // the storage of a record table or of the blockmap could not be had;
+                  // the file holds what was written before (the record dumps: nothing)
+    Broken,       // a break request came in: the file is removed
+};
+
 // Writes the row's dump file in "dump" from the lump's entry, reading the lump from
-// the WAD file wadName, which it opens for itself. False, after closing what it
-// opened, when the storage of a record table or of the blockmap cannot be had: the
-// file then holds what was written before (the record dumps: nothing); the caller
-// then stops the run with "Out of Memory".
-bool DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row);
+// the WAD file wadName, which it opens for itself, and closes what it opened. After
+// OutOfMemory the caller stops the run with "Out of Memory", after Broken with the break.
+DumpEnd DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row);
 
 // Frees the tables and the drawing of an earlier run in this process and empties them
 // (a run in a test or fuzz loop; the program itself never frees them).

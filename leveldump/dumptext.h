@@ -13,8 +13,7 @@
 namespace leveldump {
 
 // Field writers. Each puts its characters at `at` and returns the end; a value wider
-// than the width is written whole, never cut. Each may write over up to WriterSlack
-// bytes behind the end it returns.
+// than the width is written whole, never cut.
 // %*d: a signed number in decimal, right-aligned with spaces to the width.
 char* PutDecimal(char* at, int value, unsigned width);
 // %05d: the record index, zeros in front up to five digits.
@@ -27,18 +26,15 @@ char* PutName(char* at, const std::uint8_t* field, unsigned width);
 // The most characters of a record's line (a node's two lines) for a lump: the texts, the widest index
 // (ten digits) and each field at its widest (a name 8, a word 6 as in "-32768").
 constexpr std::size_t LongestLineOf(const RecordDump& dump) {
-    std::size_t length = 10 + dump.After.Length;
+    std::size_t length = 10 + dump.After.size();
     for (int f = 0; f < dump.FieldCount; ++f)
-        length += dump.Fields[f].Before.Length + (dump.Fields[f].Width > 8 ? dump.Fields[f].Width : 8);
+        length += dump.Fields[f].Before.size() + (dump.Fields[f].Width > 8 ? dump.Fields[f].Width : 8);
     return length;
 }
-// The room a record line needs: the writers store whole 16-byte moves, so up to 16
-// bytes behind the line's end may be written over (and are then written again).
-constexpr std::size_t WriterSlack = 16;
 constexpr std::size_t LongestRecordLine = 256;
 static_assert([] {
     for (const RecordDump& dump : RecordDumps)
-        if (LongestLineOf(dump) + WriterSlack > LongestRecordLine) return false;
+        if (LongestLineOf(dump) > LongestRecordLine) return false;
     return true;
 }());
 
@@ -54,22 +50,14 @@ constexpr std::size_t DumpChunk = std::size_t{1} << 18;
 constexpr std::size_t DumpRoomLimit = 4096;
 static_assert(LongestRecordLine <= DumpRoomLimit);
 
-// Texts handed over by WriteDumpShared wait as pieces, with the buffered text between
-// them, for one gathered write of up to DumpPieceLimit pieces.
-constexpr std::size_t DumpPieceLimit = 512;
-// Shorter shared texts are copied into the buffer: a piece of its own costs more.
-constexpr std::size_t SharedTextMinimum = 256;
-
 // One dump file being written.
 struct DumpFile {
     platform::FileHandle File;
     bool IsOpen;          // created, and no write has failed yet
+    bool Broken;          // a break request came in while it was written: the rest is dropped, the close removes it
     char Path[64];        // "dump/things.lev", for reports
     std::size_t Used;     // bytes waiting in Buffer; below DumpChunk between calls
     std::uint64_t Total;  // bytes the file has been given since it was created, all waiting ones included
-    std::size_t Marked;   // Buffer's bytes before Marked are among the pieces
-    std::size_t PieceCount;
-    platform::WritePiece Pieces[DumpPieceLimit];
     char Buffer[DumpChunk + DumpRoomLimit];
 };
 
@@ -80,7 +68,9 @@ void SetDumpDirectory(const char* name);  // at most 15 characters
 
 // Creates "dump/<name>", replacing an older file. When it cannot be created, or a
 // later write fails, the file is reported once on the error stream and its further
-// text is dropped; the caller goes on as if it had been written.
+// text is dropped; the caller goes on as if it had been written. Each write of the
+// buffer and the close look at the break (platform::BreakPending): after a break
+// request the rest is dropped and the close removes the file (Broken).
 void CreateDump(DumpFile& dump, const char* name);
 // Room for up to DumpRoomLimit bytes at the end of the buffered text (Used stays below
 // DumpChunk); the caller writes there and hands the end back to DumpWritten.
@@ -95,15 +85,11 @@ inline void DumpWritten(DumpFile& dump, char* end) {
 }
 // Appends bytes as they are (the texts carry their CR LF).
 void WriteDumpText(DumpFile& dump, std::string_view text);
-// Appends text that stays where it is, unchanged, until the dump is closed: it goes to
-// the file from there, not copied into the buffer (the blockmap's lists, printed once
-// and written many times over).
-void WriteDumpShared(DumpFile& dump, std::string_view text);
 // The lines of count records of a record lump lying one after the other, indexed from 0.
 void WriteRecordLines(DumpFile& dump, LevelLump lump, const std::uint8_t* records, std::uint32_t count);
 // The same for any record layout of RecordDumps (0 .. RecordLayoutCount - 1).
 void WriteLayoutLines(DumpFile& dump, int layout, const std::uint8_t* records, std::uint32_t count);
-// Writes what is buffered and closes the file.
+// Writes what is buffered and closes the file (removes it when Broken).
 void CloseDump(DumpFile& dump);
 
 }  // namespace leveldump

@@ -110,22 +110,9 @@ enum FieldPrint : std::uint8_t {
     PrintByte,     // the byte as an unsigned number, right-aligned to the width with spaces (%3d)
 };
 
-// A short text of a dump line (a field's label, the line's end), held in a fixed 16
-// bytes so that the writer copies it in one move (the bytes behind its length are NULs).
-struct FieldText {
-    char Bytes[16];
-    std::uint8_t Length;
-    constexpr FieldText() : Bytes{}, Length(0) {}
-    template <std::size_t N>
-    consteval FieldText(const char (&text)[N]) : Bytes{}, Length(static_cast<std::uint8_t>(N - 1)) {
-        static_assert(N <= sizeof Bytes, "a line text holds at most 15 characters");
-        for (std::size_t i = 0; i + 1 < N; ++i) Bytes[i] = text[i];
-    }
-};
-
 // One field on a record's dump line: the text before it, where it is, how it prints.
 struct LineField {
-    FieldText Before;  // as written: tabs and CR LF line ends included
+    std::string_view Before;  // as written: tabs and CR LF line ends included
     std::uint8_t Offset;      // byte offset in the record
     FieldPrint Print;
     std::uint8_t Width;  // fewer characters are padded up to it; more are never cut
@@ -135,7 +122,7 @@ struct LineField {
 struct RecordDump {
     int FieldCount;
     LineField Fields[14];
-    FieldText After;  // up to and with the line end
+    std::string_view After;  // up to and with the line end
 };
 
 // The record line of each layout: the eight record lumps', indexed by LevelLump, then

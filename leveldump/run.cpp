@@ -42,6 +42,15 @@ RunState Run{WadFileName, false, {}, {}, {}, {}, 0};
     platform::ExitProgram(status);
 }
 
+// A break request during the walk or the dumps (the dump it cut short is removed):
+// the lines so far, then the break's end, status 255.
+[[noreturn]] void EndRunByBreak() {
+    FlushMessages();
+    CloseWadReporting(Run.Directory);
+    platform::TakeBreak();
+    EndRun(255);
+}
+
 // DOOM1.WAD in the current directory, unless LUMPLOOK_WAD names another file (an
 // empty value names none).
 void ChooseWad() {
@@ -152,6 +161,7 @@ void RunLumplook(int argc, const char* const* argv) {
     // The directory walk to the level's marker.
     LumpEntry entry{};
     if (!FindLevel(Run.Directory, Run.LevelName, entry)) {
+        if (platform::BreakPending()) EndRunByBreak();
         std::fputs("Cant Find Level", out);
         PrintLevelHelp(true);
         EndRun(StatusNoLevel);
@@ -182,16 +192,22 @@ void RunLumplook(int argc, const char* const* argv) {
     if (form.Format == LevelFormat::Text) {
         // The TEXTMAP instead of the ten lumps; their files of an earlier run go.
         RemoveLevelDumps();
+        if (platform::BreakPending()) EndRunByBreak();
         const bool dumped = DumpTextLevel(Run.WadName, NextEntry());
+        if (platform::BreakPending()) EndRunByBreak();  // a textmap.txt the break cut short is removed
         CloseWadReporting(Run.Directory);
         if (!dumped) AbortWithMessage("Out of Memory");
     } else {
         // The ten lumps after the marker, in directory order, one dump file each.
         RemoveTextmapDump();
         for (int position = 0; position < LevelLumpCount; ++position) {
-            if (!DumpLump(Run.WadName, NextEntry(), DumpRowFor(form, position))) {
-                CloseWadReporting(Run.Directory);
-                AbortWithMessage("Out of Memory");
+            if (platform::BreakPending()) EndRunByBreak();
+            switch (DumpLump(Run.WadName, NextEntry(), DumpRowFor(form, position))) {
+                case DumpEnd::Written: break;
+                case DumpEnd::OutOfMemory:
+                    CloseWadReporting(Run.Directory);
+                    AbortWithMessage("Out of Memory");
+                case DumpEnd::Broken: EndRunByBreak();
             }
         }
         CloseWadReporting(Run.Directory);

@@ -14,7 +14,8 @@ constexpr int StatusNoLevel = 2;      // "Cant Find Level", or a name that is no
 constexpr int StatusWriteFailed = 4;  // a dump file or the picture could not be written (reported)
 
 // Runs the whole program with the command line (argv[0] the program's name) and ends
-// it with platform::ExitProgram and one of the statuses above (255 after the break).
+// it with platform::ExitProgram and one of the statuses above (255 after a break:
+// Ctrl-C during the directory walk, the dumps or the key wait).
 // Works in the current directory (DOOM1.WAD in, dump/ out). When the environment
 // variable LUMPLOOK_WAD is set and not empty, it names the WAD file instead (any
 // path), and MAPnn names pass the name test too. Tests call it through

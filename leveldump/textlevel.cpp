@@ -69,7 +69,7 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry) {
     }
     const std::size_t read = taken > 0 ? ReadWad(Work.Stream, text, taken) : 0;
     CloseWadReporting(Work.Stream);
-    WriteDumpShared(Work.File, std::string_view(text, read));
+    WriteDumpText(Work.File, std::string_view(text, read));
     if (cut && read == taken) {
         char line[CutLineRoom];
         std::snprintf(line, sizeof line, "Cut after %llu bytes: the lump holds %lld, more than any real level",
@@ -80,7 +80,7 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry) {
         WriteDumpText(Work.File, "\r\n");
         ReportTextmap(line);
     }
-    CloseDump(Work.File);  // the shared text goes out here, before the block is given back
+    CloseDump(Work.File);
 
     // The drawing: the blocks counted, room made, the text parsed into it.
     const std::string_view source(text, read);

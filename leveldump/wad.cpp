@@ -1,7 +1,9 @@
 // The level dumper's WAD: the close that reports a failed read, the level lookup.
 #include "wad.h"
 
+#include "console.h"
 #include "messages.h"
+#include "text.h"
 
 namespace leveldump {
 
@@ -14,8 +16,7 @@ void FormLevelName(const char* argument, char (&levelName)[LevelNameCapacity]) {
     std::size_t length = 0;
     // A longer argument is cut to 29 characters; it cannot name an entry of 8 anyway.
     while (length < LevelNameCapacity - 1 && argument[length] != '\0') {
-        const char c = argument[length];
-        levelName[length] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        levelName[length] = platform::FoldCase(argument[length]);
         ++length;
     }
     levelName[length] = '\0';
@@ -28,8 +29,13 @@ bool PassesNameTest(const char* levelName) {
 }
 
 bool FindLevel(WadStream& stream, const char* levelName, LumpEntry& entry) {
-    while (ReadLumpEntry(stream, entry))
+    // A directory can run for gigabytes (the walk goes on into whatever follows it):
+    // the break is looked at every BreakCheckEntries entries.
+    constexpr std::uint32_t BreakCheckEntries = 4096;
+    for (std::uint32_t walked = 0; ReadLumpEntry(stream, entry); ++walked) {
         if (wadfile::EntryNameIs(entry, levelName)) return true;
+        if (walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) return false;
+    }
     return false;
 }
 

@@ -38,7 +38,8 @@ void FormLevelName(const char* argument, char (&levelName)[LevelNameCapacity]);
 bool PassesNameTest(const char* levelName);
 // Reads entries from the stream's position until one is named levelName. True with
 // the entry holding the marker and the stream just behind it; false when a whole
-// entry can no longer be read.
+// entry can no longer be read, or when a break request has come in (see
+// platform::BreakPending), which the caller then takes.
 bool FindLevel(WadStream& stream, const char* levelName, LumpEntry& entry);
 
 }  // namespace leveldump

@@ -33,6 +33,7 @@ struct ConsoleState {
     bool TestMode;
     bool BreakPending;  // a break request waits for the next key read or screen write
     bool InBreak;       // "^C" is being written: no second break
+    int BreakAtCheck;   // tests: the BreakPending call (counted from 1) at which a break comes in; 0: none
     bool Exiting;       // ExitProgram is running
     bool Restored;      // the terminal restore has run
     char StopReport[256];
@@ -41,7 +42,7 @@ struct ConsoleState {
 };
 
 ConsoleState Console = {{"", BreakMode::On, EndOfInput::Exit255, true},
-                        false, false, false, false, false, false, {}, nullptr, 0};
+                        false, false, false, false, 0, false, false, {}, nullptr, 0};
 
 void BlankRow(int row) {
     for (ScreenCell& cell : Screen.Cells[row - 1]) cell = ScreenCell{' ', Screen.Attr};
@@ -142,6 +143,15 @@ void ResetConsole(const ConsoleSetup& setup, bool testMode) {
     Console.TestMode = testMode;
     ResetModel();
 }
+
+bool BreakPending() {
+    if (Console.Setup.Break != BreakMode::On || Console.InBreak) return false;
+    if (!Console.TestMode && TerminalTakeBreak()) Console.BreakPending = true;
+    if (Console.BreakAtCheck > 0 && --Console.BreakAtCheck == 0) Console.BreakPending = true;
+    return Console.BreakPending;
+}
+
+void TakeBreak() { ActOnPendingBreak(); }
 
 // ---- Program start and end ---------------------------------------------------------
 
@@ -335,5 +345,7 @@ int RunCatchingExit(void (*body)()) {
 bool TerminalRestored() { return Console.Restored; }
 
 const char* LastStopReport() { return Console.StopReport; }
+
+void RaiseBreakAtCheckForTests(int check) { Console.BreakAtCheck = check > 0 ? check : 0; }
 
 }  // namespace platform

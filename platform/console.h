@@ -82,6 +82,14 @@ ScreenCell CellAt(int column, int row);  // 1-based
 // The row's 80 characters as code page 437 bytes into out (no terminator).
 void RowBytes(int row, char (&out)[ScreenColumns]);
 // The row as UTF-8 text with trailing blanks removed, into out (NUL-terminated).
+// Long work between key reads (a directory walk, a dump) asks for the break itself:
+// BreakPending is true when a break request (Ctrl-C with BreakMode::On) has come in
+// and waits; the caller removes what it leaves unfinished, then calls TakeBreak,
+// which acts on it as a key read would ("^C", a line end, the terminal restored,
+// exit 255). TakeBreak does nothing when no break is pending.
+bool BreakPending();
+void TakeBreak();
+
 // Meant for test messages and assertions.
 void RowUtf8(int row, char* out, int outSize);
 
@@ -96,6 +104,9 @@ void StartConsoleForTests(const char* programName, BreakMode mode);
 // Simulates a Ctrl-C break request (BreakMode::On): acted on at the next key read
 // or screen write, as a real one is.
 void RaiseBreakForTests();
+// Simulates a Ctrl-C that comes in during long work: pending from the check-th
+// BreakPending call of the run on (counted from 1); 0 cancels it.
+void RaiseBreakAtCheckForTests(int check);
 
 // Runs body; an ExitProgram inside it returns here instead of ending the process.
 // Returns the exit status, or NoExitStatus when body returned normally. The

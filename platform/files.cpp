@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -320,42 +319,6 @@ int WriteBytes(FileHandle& file, const void* buffer, std::size_t count) {
         }
         if (n == 0) return ErrorDiskWrite;
         put += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-int WritePieces(FileHandle& file, const WritePiece* pieces, std::size_t count) {
-    if (int fault = TakeFileFault(FileOperation::Write)) return fault;
-    if (file.Descriptor < 0) return EBADF;
-    // The pieces go out in system calls of up to IOV_MAX of them; a call that puts
-    // fewer bytes is continued where it stopped, in the middle of a piece if need be.
-    struct iovec vector[IOV_MAX];
-    std::size_t next = 0;    // the first piece not yet in vector
-    std::size_t offset = 0;  // bytes of that piece already written
-    while (next < count) {
-        std::size_t used = 0;
-        for (std::size_t k = next; k < count && used < IOV_MAX; ++k) {
-            const std::size_t skip = k == next ? offset : 0;
-            if (pieces[k].Count == skip) continue;
-            vector[used].iov_base = const_cast<char*>(static_cast<const char*>(pieces[k].Bytes) + skip);
-            vector[used].iov_len = pieces[k].Count - skip;
-            ++used;
-        }
-        if (used == 0) break;
-        ssize_t n = ::writev(file.Descriptor, vector, static_cast<int>(used));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return WriteErrorCode(errno);
-        }
-        if (n == 0) return ErrorDiskWrite;
-        // Past the pieces written whole, to the one the call stopped in.
-        std::size_t put = static_cast<std::size_t>(n);
-        while (next < count && put >= pieces[next].Count - offset) {
-            put -= pieces[next].Count - offset;
-            offset = 0;
-            ++next;
-        }
-        offset += put;
     }
     return 0;
 }

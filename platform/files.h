@@ -48,14 +48,6 @@ int ReadBytes(FileHandle& file, void* buffer, std::size_t count);
 int ReadSome(FileHandle& file, void* buffer, std::size_t count, std::size_t& got);
 // Writes exactly count bytes; fewer, or a full disk, gives ErrorDiskWrite.
 int WriteBytes(FileHandle& file, const void* buffer, std::size_t count);
-// One piece of a gathered write: count bytes at bytes.
-struct WritePiece {
-    const void* Bytes;
-    std::size_t Count;
-};
-// Writes the pieces one after the other, as WriteBytes of all their bytes in one
-// block would, without gathering them first; counted as one Write by the fault switch.
-int WritePieces(FileHandle& file, const WritePiece* pieces, std::size_t count);
 int SeekFile(FileHandle& file, std::int64_t byteOffset);  // from the start of the file
 int SeekRecord(FileHandle& file, std::int64_t record, std::size_t recordSize);
 int FilePosition(FileHandle& file, std::int64_t& position);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -117,6 +120,38 @@ TEST(LumplookE2e, TheEndOfInputAnswersTheKeyWait) {
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
     EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
+}
+
+// Ctrl-C during a directory walk of tens of seconds: a sparse 64 GiB WAD whose
+// directory starts behind the header and runs on through the zeros of the file.
+// The break ends the walk at once, with status 255 and the terminal restored.
+TEST(LumplookE2e, CtrlCEndsALongDirectoryWalk) {
+    Lumplook run(false);
+    const std::string wad = run.Dir.Path + "/DOOM1.WAD";
+    {
+        std::ofstream out(wad, std::ios::binary);
+        out.write("IWAD\0\0\0\0\x0c\0\0\0", 12);  // no lumps counted, the directory at byte 12
+    }
+    std::error_code failed;
+    std::filesystem::resize_file(wad, std::uint64_t{64} << 30, failed);
+    ASSERT_FALSE(failed) << failed.message();
+    run.Options.Args = {"E1M1"};
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(e2e::WaitForText(run.Session, "Un-Registered versions of DOOM"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(e2e::ProgramEnded(run.Session)) << "the walk takes far longer than this";
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+    EXPECT_EQ(status, 255);
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    e2e::TermScreen screen;
+    ASSERT_TRUE(e2e::Capture(run.Session, screen));
+    EXPECT_EQ(e2e::FindRow(screen, "Cant Find Level"), 0) << e2e::ScreenText(screen);
+    EXPECT_GT(e2e::FindRow(screen, "^C"), 0) << e2e::ScreenText(screen);
+    EXPECT_FALSE(std::filesystem::exists(run.Dir.Path + "/dump"));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(LumplookTest, ADoom1WadThatIsNoRegularFileIsRefusedAsOneThatCannotBeOpene
         }
         const RunResult r = Run({"E1M1"});
         EXPECT_EQ(r.Status, 1) << round;
-        EXPECT_EQ(r.Err, "DOOM1.WAD: not a regular file\n") << round;
+        EXPECT_EQ(r.Err, "DOOM1.WAD: not a regular file\n" + OtherWadHint) << round;
         EXPECT_EQ(r.Out, "LUMPLOOK must be in the same directory as a WAD file\nnamed DOOM.WAD\n") << round;
     }
     EXPECT_FALSE(fs::exists("dump"));
@@ -185,6 +185,58 @@ TEST_F(LumplookTest, OutOfMemoryStopsWithTheFatalMessageAfterAKey) {
         }
         EXPECT_FALSE(DumpExists("overview.png")) << k;
     }
+}
+
+// Ctrl-C during the long work: a break that comes in at each look at the break of a
+// run in turn, during the directory walk (9,000 entries before the marker) and during
+// each dump (a vertex lump of several buffer writes). The run ends at once with
+// status 255 and no key read; the dumps finished before are whole, the one cut short
+// is removed, none after it is begun.
+TEST_F(LumplookTest, ABreakDuringTheWalkOrTheDumpsEndsTheRunAndRemovesTheCutDump) {
+    wadbuild::Wad wad;
+    for (int k = 0; k < 9000; ++k) wad.Lumps.push_back(wadbuild::MakeLump("FILLER"));
+    wadbuild::Level level;
+    for (int v = 0; v < 40000; ++v) wadbuild::AddVertex(level.Vertexes, v % 3000, -v % 2000);
+    wadbuild::AddThing(level.Things, 1, 2, 90, 1, 7);
+    wadbuild::AddLevel(wad, "E1M1", level);
+    PutWad(wadbuild::Build(wad));
+    ASSERT_EQ(Run({"E1M1"}).Status, 0);
+    std::vector<std::string> complete;
+    for (const std::string& name : DumpNames()) complete.push_back(Dump(name));
+    ASSERT_GT(complete[3].size(), 3 * leveldump::DumpChunk);
+
+    const std::string found = FoundLines("E1M1");
+    const std::string beforeDone = found.substr(0, found.size() - std::string("Dump written!\n").size());
+    bool walkCut = false, dumpCut = false;
+    int check = 1;
+    for (;; ++check) {
+        fs::remove_all("dump");
+        platform::RaiseBreakAtCheckForTests(check);
+        const RunResult r = Run({"E1M1"});
+        if (r.Status == 0) break;  // past the last look at the break: the whole run
+        ASSERT_EQ(r.Status, 255) << check;
+        EXPECT_EQ(r.KeysLeft, 1u) << check;
+        if (r.Out == OpeningLines()) {
+            walkCut = true;  // in the walk: no "Cant Find Level", no dump directory
+            EXPECT_FALSE(fs::exists("dump")) << check;
+            continue;
+        }
+        EXPECT_EQ(r.Out, beforeDone) << check;
+        std::size_t d = 0;
+        while (d < complete.size() && DumpExists(DumpNames()[d])) {
+            EXPECT_EQ(Dump(DumpNames()[d]), complete[d]) << check << " " << DumpNames()[d];
+            ++d;
+        }
+        for (std::size_t rest = d; rest < complete.size(); ++rest)
+            EXPECT_FALSE(DumpExists(DumpNames()[rest])) << check << " " << DumpNames()[rest];
+        if (d == 3) dumpCut = true;  // cut inside vertexes.lev, after some of its writes
+        EXPECT_FALSE(DumpExists("overview.png")) << check;
+    }
+    platform::RaiseBreakAtCheckForTests(0);
+    EXPECT_TRUE(walkCut);
+    EXPECT_TRUE(dumpCut);
+    EXPECT_GT(check, 12) << "the walk and every dump look at the break";
+    for (std::size_t d = 0; d < complete.size(); ++d) EXPECT_EQ(Dump(DumpNames()[d]), complete[d]);
 }
 
 // Broken WADs, each a complete run or one of the known early ends.

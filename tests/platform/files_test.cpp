@@ -94,34 +94,6 @@ TEST_F(FilesTest, FullDiskGives101) {
     EXPECT_EQ(platform::CloseFile(file), 0);
 }
 
-// A gathered write puts its pieces one after the other, empty ones and more pieces
-// than one system call takes included; it is one Write for the fault switch, and a
-// full disk gives 101 as WriteBytes does.
-TEST_F(FilesTest, PiecesAreWrittenInOrderAsOneWrite) {
-    std::string texts[3000];
-    platform::WritePiece pieces[3000];
-    std::string expected;
-    for (int k = 0; k < 3000; ++k) {
-        texts[k] = k % 7 == 3 ? std::string() : std::to_string(k) + std::string(static_cast<std::size_t>(k % 300), 'a' + k % 26);
-        pieces[k] = {texts[k].data(), texts[k].size()};
-        expected += texts[k];
-    }
-    FileHandle file;
-    ASSERT_EQ(platform::CreateFile(file, "out.txt"), 0);
-    platform::ClearFileFaults();
-    EXPECT_EQ(platform::WritePieces(file, pieces, 3000), 0);
-    EXPECT_EQ(platform::FileOperationCount(FileOperation::Write), 1);
-    platform::FailNextFileOperation(FileOperation::Write, platform::ErrorDiskWrite);
-    EXPECT_EQ(platform::WritePieces(file, pieces, 3000), platform::ErrorDiskWrite);
-    EXPECT_EQ(platform::WritePieces(file, pieces, 0), 0);
-    ASSERT_EQ(platform::CloseFile(file), 0);
-    EXPECT_EQ(Get("out.txt"), expected);
-
-    ASSERT_EQ(platform::OpenFile(file, "/dev/full", FileAccess::ReadWrite), 0);
-    EXPECT_EQ(platform::WritePieces(file, pieces, 3000), platform::ErrorDiskWrite);
-    EXPECT_EQ(platform::CloseFile(file), 0);
-}
-
 TEST_F(FilesTest, SeekPositionAndSizeByRecords) {
     FileHandle file;
     ASSERT_EQ(platform::CreateFile(file, "RECORDS.DAT"), 0);
