@@ -54,10 +54,10 @@ void FlushDump(DumpFile& dump) { WriteOut(dump, DumpChunk); }
 
 namespace {
 
-// The dump's own integer writer: two digits at a time from a table of the pairs
-// "00" to "99". The record lines are nearly all numbers, and the platform's writer
-// (a digit at a time, into a text of its own) makes a whole LUMPLOOK run 12 to 17%
-// slower (bench/README.md).
+// The dump's own integer writer, two digits at a time from a table of the pairs
+// "00" to "99", in place of the platform's (platform::Decimal, a digit at a time
+// into a text of its own): the record lines are nearly all numbers, and the
+// platform's writer makes a whole LUMPLOOK run measurably slower (bench/README.md).
 struct DigitPairs {
     char Pairs[200];
     constexpr DigitPairs() : Pairs{} {
@@ -195,8 +195,8 @@ void CreateDump(DumpFile& dump, const char* name) {
     dump.IsOpen = false;
     dump.Broken = false;
     // An older file is replaced by a new one rather than truncated: truncating a file
-    // the file system is still writing back waits for that (measured: over a third of a
-    // whole run on ext4, 15 of 38 ms). A failed delete (no old file) changes nothing.
+    // the file system is still writing back waits for that write-back (bench/README.md).
+    // A failed delete (no old file) changes nothing.
     platform::DeleteFile(dump.Path);
     const int created = platform::CreateFile(dump.File, dump.Path);
     if (created != 0) {

@@ -44,7 +44,7 @@ void FormatListWord(char* out, std::uint16_t word);
 
 // The text goes to the file in writes of DumpChunk bytes, each at a multiple of
 // DumpChunk in the file, the last one shorter: the file system then takes whole large
-// pages (writes of a size just off a power of two took 60% longer, measured).
+// pages (bench/README.md).
 constexpr std::size_t DumpChunk = std::size_t{1} << 18;
 // The most a caller asks DumpRoom for at once.
 constexpr std::size_t DumpRoomLimit = 4096;
