@@ -221,6 +221,12 @@ TEST_F(LumplookTest, ABreakDuringTheWalkOrTheDumpsEndsTheRunAndRemovesTheCutDump
             EXPECT_FALSE(fs::exists("dump")) << check;
             continue;
         }
+        if (r.Out == found) {
+            // After the dumps (the pictures' files): the key wait takes the break.
+            for (std::size_t d = 0; d < complete.size(); ++d)
+                EXPECT_EQ(Dump(DumpNames()[d]), complete[d]) << check << " " << DumpNames()[d];
+            continue;
+        }
         EXPECT_EQ(r.Out, beforeDone) << check;
         std::size_t d = 0;
         while (d < complete.size() && DumpExists(DumpNames()[d])) {
