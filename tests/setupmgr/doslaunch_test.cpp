@@ -172,4 +172,34 @@ TEST_F(DosLaunchTest, RefusedRunSaysWhyInOneLineAndRunsNothing) {
     EXPECT_TRUE(PathExists("RAN.TXT"));
 }
 
+// A DOSBox whose serial line failed (the port taken, no connection) ran the driver,
+// but the game never linked: the run screen says so before the menu, in DOSBox's own
+// words, with where its log is kept, and waits for a key.
+TEST_F(DosLaunchTest, AFailedSerialLineIsShownWithTheLogBeforeTheMenu) {
+    WriteWholeFile("dosbox",
+                   "#!/bin/sh\n"
+                   "for a; do case $a in */serial.conf) : > \"${a%/serial.conf}/D/STARTED\";; esac; done\n"
+                   "echo 'Serial2: Modem could not open TCP port 2323.'\n");
+    ASSERT_EQ(chmod("dosbox", 0755), 0);
+    hangartest::SavedVariable tmp{"TMPDIR"};
+    ::unsetenv("TMPDIR");
+    SetupRecord setup{};
+    NewSetup(setup);  // Answer Call on COM2
+    platform::ScriptKeys("x");
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RowText(2), "Running Serial DOOM....");
+    EXPECT_EQ(RowText(4), "");
+    EXPECT_EQ(RowText(5), "DOSBox's COM2: Modem could not open TCP port 2323.");
+    const std::string where = RowText(6);
+    EXPECT_EQ(where.rfind("DOSBox's log: /tmp/hangar-dosbox-", 0), 0u) << where;
+    EXPECT_EQ(RowText(7), "");
+    EXPECT_EQ(RowText(8), "Press any key to return to menu ...");
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+    const std::string log = where.substr(std::string("DOSBox's log: ").size());
+    EXPECT_TRUE(PathExists(log)) << log;
+    std::filesystem::remove_all(log.substr(0, log.rfind('/')));
+}
+
 }  // namespace
