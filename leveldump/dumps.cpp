@@ -85,7 +85,7 @@ DumpEnd EndDump(DumpWork& work) {
 }
 
 DumpEnd DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
-    const int layout = static_cast<int>(row.Layout - RecordDumps);
+    const int layout = row.LayoutIndex;
     const std::uint32_t recordSize = RecordSizes[layout];
     RecordTable& table = Level.Tables[static_cast<int>(row.Lump)];
 

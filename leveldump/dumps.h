@@ -91,6 +91,7 @@ struct DumpFileRow {
     std::string_view Comments;    // the CR LF ended lines that open the file; empty for none
     const RecordDump* Layout;     // the record line (Records only)
     std::uint64_t SizeBound;      // the most bytes the file can hold under the limits above
+    std::uint8_t LayoutIndex;     // Layout's index in RecordDumps and RecordSizes (Records only)
 };
 
 // The most bytes of a record lump's file: its comments, RecordLimit lines at their
@@ -103,7 +104,13 @@ constexpr std::uint64_t RecordFileBound(std::string_view comments, int layout) {
 constexpr DumpFileRow RecordFile(LevelLump lump, const char* fileName, std::string_view comments,
                                  int layout = -1) {
     if (layout < 0) layout = static_cast<int>(lump);
-    return {lump, fileName, DumpKind::Records, comments, &RecordDumps[layout], RecordFileBound(comments, layout)};
+    return {lump,
+            fileName,
+            DumpKind::Records,
+            comments,
+            &RecordDumps[layout],
+            RecordFileBound(comments, layout),
+            static_cast<std::uint8_t>(layout)};
 }
 
 constexpr std::string_view RejectComment = "As far as I can tell this lump has no effect what so ever.\r\n";
@@ -113,7 +120,7 @@ constexpr std::string_view BlockmapComments =
 
 // The ten dump files, in the level's lump order: the run takes the ten directory
 // entries behind the marker in this order, one for each row.
-inline constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
+constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
     RecordFile(LevelLump::Things, "things.lev", "OPT=OPTION\r\n"),
     RecordFile(LevelLump::Linedefs, "linedefs.lev",
                "SPCL=SPECIAL\r\n"
@@ -134,10 +141,10 @@ inline constexpr DumpFileRow DumpFiles[LevelLumpCount] = {
     RecordFile(LevelLump::Sectors, "sectors.lev",
                "FH=floor height CH=ceiling height\r\n"
                "FN=floor texture name FN=ceiling texture name\r\n"),
-    {LevelLump::Reject, "reject.lev", DumpKind::Reject, RejectComment, nullptr, RejectComment.size()},
+    {LevelLump::Reject, "reject.lev", DumpKind::Reject, RejectComment, nullptr, RejectComment.size(), 0},
     // The text limit, the line cut at it, and the two cut lines.
     {LevelLump::Blockmap, "blockm.lev", DumpKind::Blockmap, BlockmapComments, nullptr,
-     BlockmapTextLimit + 16 + 2 * CutLineRoom},
+     BlockmapTextLimit + 16 + 2 * CutLineRoom, 0},
 };
 static_assert([] {
     for (int i = 0; i < LevelLumpCount; ++i) {
@@ -145,13 +152,14 @@ static_assert([] {
         if (row.Lump != static_cast<LevelLump>(i)) return false;
         if ((row.Kind == DumpKind::Records) != (i < RecordLumpCount)) return false;
         if ((row.Layout != nullptr) != (row.Kind == DumpKind::Records)) return false;
+        if (row.Kind == DumpKind::Records && row.LayoutIndex != i) return false;
     }
     return true;
 }(), "DumpFiles follows LevelLump: one row per lump, in its order, record rows first");
 
 // A Hexen-format level's things and linedefs, in place of DumpFiles' first two rows.
 // The comment lines name each label that the DOOM rows' lines do not explain.
-inline constexpr DumpFileRow HexenThingsFile =
+constexpr DumpFileRow HexenThingsFile =
     RecordFile(LevelLump::Things, "things.lev",
                "TID=thing ID for the scripts\r\n"
                "Z=height above the floor\r\n"
@@ -159,7 +167,7 @@ inline constexpr DumpFileRow HexenThingsFile =
                "SPCL=SPECIAL\r\n"
                "ARGS=the five arguments of the special\r\n",
                HexenThingsLayout);
-inline constexpr DumpFileRow HexenLinedefsFile =
+constexpr DumpFileRow HexenLinedefsFile =
     RecordFile(LevelLump::Linedefs, "linedefs.lev",
                "SPCL=SPECIAL\r\n"
                "ARGS=the five arguments of the special\r\n"

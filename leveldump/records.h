@@ -127,7 +127,7 @@ struct RecordDump {
 
 // The record line of each layout: the eight record lumps', indexed by LevelLump, then
 // the Hexen format's things and linedefs.
-inline constexpr RecordDump RecordDumps[RecordLayoutCount] = {
+constexpr RecordDump RecordDumps[RecordLayoutCount] = {
     {5,
      {{":  X:", offsetof(MapThing, X), PrintDecimal, 5},
       {"  Y:", offsetof(MapThing, Y), PrintDecimal, 5},
