@@ -27,6 +27,10 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <dlfcn.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
+#define HANGAR_WATCH_X11 1
+#endif
 #endif
 
 namespace platform {
@@ -103,6 +107,7 @@ struct SdlCalls {
     decltype(&SDL_RenderCopy) RenderCopy;
     decltype(&SDL_RenderPresent) RenderPresent;
     decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
+    decltype(&SDL_GetWindowWMInfo) GetWindowWMInfo;
 };
 
 struct WindowState {
@@ -112,6 +117,9 @@ struct WindowState {
     SDL_Window* Window;
     SDL_Renderer* Renderer;
     SDL_Texture* Texture;
+    // The display server went away (it ended, or the window's client was killed):
+    // set by the X connection's exit handler, after which no call goes to SDL again.
+    volatile bool DisplayLost;
 };
 WindowState Shown{};
 
@@ -135,9 +143,42 @@ bool LoadSdl() {
                    Look(s.CreateTexture, "SDL_CreateTexture") && Look(s.DestroyTexture, "SDL_DestroyTexture") &&
                    Look(s.UpdateTexture, "SDL_UpdateTexture") && Look(s.RenderClear, "SDL_RenderClear") &&
                    Look(s.RenderCopy, "SDL_RenderCopy") && Look(s.RenderPresent, "SDL_RenderPresent") &&
-                   Look(s.WaitEventTimeout, "SDL_WaitEventTimeout");
+                   Look(s.WaitEventTimeout, "SDL_WaitEventTimeout") &&
+                   Look(s.GetWindowWMInfo, "SDL_GetWindowWMInfo");
     return Shown.Loaded;
 }
+
+#ifdef HANGAR_WATCH_X11
+
+// Xlib's own answer to a lost connection is a line on standard error and exit(1),
+// the status of a WAD that cannot be opened. Instead the loss is noted quietly and
+// the wait ends as when the window is closed; Xlib then fails every further call on
+// the connection instead of ending the program.
+int QuietIoError(Display*) { return 0; }
+void NoteDisplayLost(Display*, void*) { Shown.DisplayLost = true; }
+
+// Puts the two handlers on the window's X connection, through the libX11 that SDL2
+// has loaded. Without XSetIOErrorExitHandler (libX11 before 1.8) Xlib's own stays.
+void WatchX11Connection() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (Shown.Sdl.GetWindowWMInfo(Shown.Window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    auto setHandler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    auto setExitHandler = reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(x11, "XSetIOErrorExitHandler"));
+    if (setHandler != nullptr && setExitHandler != nullptr) {
+        setHandler(&QuietIoError);
+        setExitHandler(info.info.x11.display, &NoteDisplayLost, nullptr);
+    }
+    dlclose(x11);  // SDL2 holds the library: it stays loaded
+}
+
+#else
+
+void WatchX11Connection() {}
+
+#endif
 
 bool DisplayThere() {
     const char* x11 = std::getenv("DISPLAY");
@@ -147,6 +188,13 @@ bool DisplayThere() {
 
 void CloseWindow() {
     SdlCalls& s = Shown.Sdl;
+    if (Shown.DisplayLost) {
+        // Nothing is left to close on a lost connection, and SDL2 would only call
+        // into it again.
+        Shown = WindowState{Shown.Sdl, Shown.Loaded, false, nullptr, nullptr, nullptr, true};
+        GraphicsShutdown = nullptr;
+        return;
+    }
     if (Shown.Texture) s.DestroyTexture(Shown.Texture);
     if (Shown.Renderer) s.DestroyRenderer(Shown.Renderer);
     if (Shown.Window) s.DestroyWindow(Shown.Window);
@@ -182,7 +230,8 @@ bool OpenWindow() {
     }
     Shown.Window = s.CreateWindow("LUMPLOOK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GraphicsWidth * factor,
                                   GraphicsHeight * factor, 0);
-    if (Shown.Window) Shown.Renderer = s.CreateRenderer(Shown.Window, -1, 0);
+    if (Shown.Window) WatchX11Connection();
+    if (Shown.Window && !Shown.DisplayLost) Shown.Renderer = s.CreateRenderer(Shown.Window, -1, 0);
     if (Shown.Renderer)
         Shown.Texture = s.CreateTexture(Shown.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                         GraphicsWidth, GraphicsHeight);
@@ -207,19 +256,24 @@ void PresentWindow() {
     s.RenderPresent(Shown.Renderer);
 }
 
-// Waits for a key in the window or on the terminal, or the window's close.
+// Waits for a key in the window or on the terminal, the window's close or the loss of
+// the display. A break (Ctrl-C at the terminal) ends the program as at every key
+// wait: "^C", the window closed, status 255.
 void WaitInWindow() {
     SdlCalls& s = Shown.Sdl;
     PresentWindow();
     for (;;) {
         SDL_Event event;
         // A short wait for window events, then a look at the terminal.
-        while (s.WaitEventTimeout(&event, 20) == 1) {
+        while (!Shown.DisplayLost && s.WaitEventTimeout(&event, 20) == 1) {
             if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) return;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return;
             if (event.type == SDL_WINDOWEVENT) PresentWindow();
         }
-        if (KeyPressed()) {
+        if (Shown.DisplayLost) return;
+        const bool key = KeyPressed();
+        ActOnPendingBreak();
+        if (key) {
             ReadKey();
             return;
         }
@@ -341,6 +395,13 @@ std::uint32_t PictureColour(int colour) {
     return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
 }
 
+// libpng's error and warning messages: never printed by libpng itself. A failure
+// jumps back to the caller, which returns the system's code for it (a full disk is
+// the disk write error), and the program reports it in its own words; a warning
+// (nothing the picture lacks) is dropped.
+[[noreturn]] static void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngWarned(png_structp, png_const_charp) {}
+
 int WritePicturePng(std::string_view path) {
     // A new file in place of an older one, not a truncated one: truncating waits for
     // the older file's write-back. Made as every file is: a link of the name is
@@ -358,7 +419,7 @@ int WritePicturePng(std::string_view path) {
         DeleteFile(path);
         return error;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
@@ -407,7 +468,7 @@ int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight]
     const std::string name(path);
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return errno;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -442,6 +503,7 @@ void ShowPictureAndWait() {
         WaitInWindow();
         return;
     }
+    if (Shown.DisplayLost) return;  // lost while the window was being made: as closed
 #endif
     if (TerminalTakesPicture()) {
         ShowPictureInTerminalAndWait(&Graphics.Picture[0][0], GraphicsWidth, GraphicsHeight);

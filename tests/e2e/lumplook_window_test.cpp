@@ -85,55 +85,113 @@ struct VirtualDisplay {
     }
 };
 
-TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
-    if (!HaveCommand("Xvfb") || !HaveCommand("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Start()) << "Xvfb did not come up on " << display.Name;
+// LUMPLOOK on E1M1 of a sample WAD in a terminal pane, its overview window open on
+// a private X server; Open() skips the test where it cannot be had.
+struct WindowRun {
+    VirtualDisplay Display;
+    e2e::ScratchDir Dir;
+    e2e::Session Session;
+    std::string Window;  // the window's X id
+    std::string X;       // "DISPLAY=:n " for the X tools
 
-    e2e::ScratchDir dir;
-    const std::string build = e2e::ProgramPath("wadbuild") + " sample '" + dir.Path + "/DOOM1.WAD'";
-    ASSERT_EQ(std::system(build.c_str()), 0);
-
-    e2e::Session session;
-    e2e::SessionOptions options;
-    options.Directory = dir.Path;
-    options.Program = e2e::ProgramPath("LUMPLOOK");
-    options.Args = {"E1M1"};
-    options.Environment = {{"DISPLAY", display.Name}, {"WAYLAND_DISPLAY", ""}};
-    ASSERT_TRUE(e2e::StartSession(session, options));
-    ASSERT_TRUE(e2e::WaitForText(session, "Dump written!"));
-
-    const std::string x = "DISPLAY=" + display.Name + " ";
-    std::string window;
-    for (int i = 0; i < e2e::ScaledMs(10000) / 25 && window.empty(); ++i) {
-        window = CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null | head -n 1");
-        if (window.empty()) {
-            if (e2e::ProgramEnded(session)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // Empty when the window is open, else why the test is skipped ("" + a failure
+    // recorded when something that must work did not).
+    std::string Open() {
+        if (!HaveCommand("Xvfb") || !HaveCommand("xdotool")) return "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+        EXPECT_TRUE(Display.Start()) << "Xvfb did not come up on " << Display.Name;
+        const std::string build = e2e::ProgramPath("wadbuild") + " sample '" + Dir.Path + "/DOOM1.WAD'";
+        EXPECT_EQ(std::system(build.c_str()), 0);
+        e2e::SessionOptions options;
+        options.Directory = Dir.Path;
+        options.Program = e2e::ProgramPath("LUMPLOOK");
+        options.Args = {"E1M1"};
+        options.Environment = {{"DISPLAY", Display.Name}, {"WAYLAND_DISPLAY", ""}};
+        EXPECT_TRUE(e2e::StartSession(Session, options));
+        EXPECT_TRUE(e2e::WaitForText(Session, "Dump written!"));
+        if (::testing::Test::HasFailure()) return "";
+        X = "DISPLAY=" + Display.Name + " ";
+        for (int i = 0; i < e2e::ScaledMs(10000) / 25 && Window.empty(); ++i) {
+            Window = CommandOutput(X + "xdotool search --name LUMPLOOK 2>/dev/null | head -n 1");
+            if (Window.empty()) {
+                if (e2e::ProgramEnded(Session)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
         }
-    }
-    if (window.empty()) {
+        if (!Window.empty()) {
+            // The window shows at its creation; the picture and the watch of the X
+            // connection follow within moments.
+            std::this_thread::sleep_for(std::chrono::milliseconds(e2e::ScaledMs(300)));
+            return "";
+        }
         int status = -1;
-        ASSERT_TRUE(e2e::WaitForExit(session, status));
+        EXPECT_TRUE(e2e::WaitForExit(Session, status));
         // A build without SDL2 has no window: it waits for the terminal alone.
-        GTEST_SKIP() << "no window opened (built without SDL2?), status " << status;
+        return "no window opened (built without SDL2?), status " + std::to_string(status);
     }
-    EXPECT_EQ(CommandOutput(x + "xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '"),
+};
+
+TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
+    WindowRun run;
+    if (const std::string skip = run.Open(); !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_FALSE(HasFailure());
+    const std::string& x = run.X;
+    e2e::Session& session = run.Session;
+    EXPECT_EQ(CommandOutput(x + "xwininfo -id " + run.Window + " | grep -E 'Width|Height' | tr -d ' '"),
               "Width:640\nHeight:480");
     // The picture is on disk before the wait.
     std::string png;
-    ASSERT_TRUE(e2e::ReadFile(dir.Path + "/dump/overview.png", png));
+    ASSERT_TRUE(e2e::ReadFile(run.Dir.Path + "/dump/overview.png", png));
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_FALSE(e2e::ProgramEnded(session));
     EXPECT_EQ(e2e::Display(session, "#{alternate_on}"), "0") << "a window, and no picture in the terminal";
 
-    std::system((x + "xdotool key --window " + window + " space >/dev/null 2>&1").c_str());
+    std::system((x + "xdotool key --window " + run.Window + " space >/dev/null 2>&1").c_str());
     int status = -1;
     ASSERT_TRUE(e2e::WaitForExit(session, status));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(e2e::SttyUnchanged(session));
     EXPECT_EQ(CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null"), "");
+}
+
+// Ctrl-C at the terminal ends the window's wait as it ends the terminal's: "^C",
+// status 255, the window gone, the terminal as it was.
+TEST(LumplookWindow, CtrlCAtTheTerminalEndsTheWaitWithTheBreak) {
+    WindowRun run;
+    if (const std::string skip = run.Open(); !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 255);
+    EXPECT_TRUE(e2e::WaitForText(run.Session, "^C"));
+    EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    EXPECT_EQ(CommandOutput(run.X + "xdotool search --name LUMPLOOK 2>/dev/null"), "");
+}
+
+// The X connection lost, by the display server's end or by the window's client being
+// killed, ends the wait as the window's close does: LUMPLOOK's own status 0 and no
+// line from Xlib.
+TEST(LumplookWindow, TheXConnectionLostEndsTheWaitAsTheClose) {
+    for (const bool serverEnds : {true, false}) {
+        SCOPED_TRACE(serverEnds ? "the display server ends" : "the window's client is killed");
+        WindowRun run;
+        if (const std::string skip = run.Open(); !skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_FALSE(HasFailure());
+        if (serverEnds) {
+            ::kill(run.Display.Pid, SIGTERM);
+            ::waitpid(run.Display.Pid, nullptr, 0);
+            run.Display.Pid = 0;
+        } else {
+            std::system((run.X + "xdotool windowkill " + run.Window + " >/dev/null 2>&1").c_str());
+        }
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+        EXPECT_EQ(status, 0);
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(run.Session, screen));
+        EXPECT_EQ(e2e::ScreenText(screen).find("XIO"), std::string::npos) << e2e::ScreenText(screen);
+        EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+    }
 }
 
 // An X server that cannot be reached gives no window and no word from the display

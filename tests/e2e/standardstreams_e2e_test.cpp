@@ -1,7 +1,8 @@
 // The three programs with their standard streams as a shell may leave them: closed at
 // the start (opened on /dev/null, so the key wait sees the end of the input and the
 // run ends instead of hanging), and a standard output that cannot be written (the
-// lost lines are reported on standard error and end with a failure status).
+// lost lines are reported on standard error and end with a failure status); and
+// standard error carrying the program's own lines only.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,10 @@ const StreamCase Cases[] = {
      "QUOMEL: I/O error 101 (Disk write error) on standard output\n"},
     {"WadpickerOutputFull", "printf '\\r' | \"$BIN/wadpicker\" >/dev/full", 101,
      "wadpicker: I/O error 101 (Disk write error) on standard output\n"},
+    // A picture that does not fit (the file size limit below its 151 KiB, the dumps
+    // above it): LUMPLOOK's own line only, no word from libpng.
+    {"LumplookPictureCut", "ulimit -f 100; \"$BIN/LUMPLOOK\" E1M1 </dev/null >/dev/null", 4,
+     "dump/overview.png: Disk write error\n"},
     // The same runs with an output that takes everything end well.
     {"LumplookOutputNull", "\"$BIN/LUMPLOOK\" E1M1 </dev/null >/dev/null", 0, ""},
     {"QuomelOutputNull", "printf ' q' | \"$BIN/QUOMEL\" >/dev/null", 0, ""},
