@@ -31,6 +31,7 @@
 #include "programrun.h"
 #include "termchild.h"
 #include "termsignals.h"
+#include "text.h"
 
 extern char** environ;
 
@@ -232,17 +233,7 @@ void Append(TextBuffer& buffer, std::string_view text) {
     buffer.Data[buffer.Length] = '\0';
 }
 
-void AppendNumber(TextBuffer& buffer, long value) {
-    char digits[24];
-    int length = 0;
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[sizeof(digits) - 1 - length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits[sizeof(digits) - 1 - length++] = '-';
-    Append(buffer, std::string_view(digits + sizeof(digits) - length, static_cast<std::size_t>(length)));
-}
+void AppendNumber(TextBuffer& buffer, long value) { Append(buffer, Decimal(value).View()); }
 
 void AppendShown(TextBuffer& buffer, std::string_view text) {
     for (char c : text) Append(buffer, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));

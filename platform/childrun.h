@@ -23,7 +23,10 @@ inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, t
 enum class ProgramHead : std::uint8_t { Image, Script, Other };
 ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size);
 
-// A bounded text in a fixed buffer; what does not fit is cut.
+// A bounded, NUL-ended text in a caller's array, for what the system calls and
+// DOSBox take: paths and command lines of up to PathCapacity and more bytes, past the
+// 255 of a CountedText (text.h), whose numbers (Decimal) it writes. What does not fit
+// is cut.
 struct TextBuffer {
     char* Data;
     std::size_t Capacity;  // including the terminator

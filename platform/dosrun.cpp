@@ -112,7 +112,7 @@ void Refuse(DosRunPlan& plan, std::string_view first, std::string_view second = 
     plan.Refusal = RefusedCode;
     TextBuffer report = MakeBuffer(plan.Report, sizeof(plan.Report));
     Append(report, first);
-    for (char c : second) Append(report, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+    AppendShown(report, second);
 }
 
 // Adds one argument to the plan's argv; the text goes into plan.Text. An argument
@@ -383,7 +383,7 @@ void SerialFailureLine(int dir, int comPort, TextBuffer& out) {
     Append(out, "DOSBox's COM");
     AppendNumber(out, foundPort);
     Append(out, ": ");
-    for (char c : found) Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+    AppendShown(out, found);
 }
 
 }  // namespace
@@ -529,7 +529,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         char line[80];
         TextBuffer out = MakeBuffer(line, sizeof(line));
         Append(out, "Not run: ");
-        for (char c : file.substr(0, 40)) Append(out, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+        AppendShown(out, file.substr(0, 40));
         Append(out, IsDosDeviceName(file) ? " names a DOS device, not a program." : " is too short to be a DOS program.");
         SetRunReport(true, line);
         return RefusedCode;
