@@ -325,8 +325,7 @@ int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity) {
     bool named = tmpdir != nullptr && tmpdir[0] == '/' && std::strlen(tmpdir) <= maxLength &&
                  std::strlen(tmpdir) < capacity;
     for (const char* c = tmpdir; named && *c; ++c) {
-        named = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                std::strchr("/._-+", *c) != nullptr;
+        named = IsLetterOrDigit(*c) || std::strchr("/._-+", *c) != nullptr;
     }
     struct stat info;
     if (named) {

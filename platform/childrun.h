@@ -18,6 +18,9 @@ constexpr std::size_t TailLimit = 126;
 // The first TailLimit characters of a command tail.
 inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, tail.size() < TailLimit ? tail.size() : TailLimit); }
 
+// An ASCII letter or digit: the characters every name and value of a run may hold.
+constexpr bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 // What a file's first bytes make it here: an executable image of this system (ELF;
 // Mach-O on macOS), a "#!" script, or neither.
 enum class ProgramHead : std::uint8_t { Image, Script, Other };

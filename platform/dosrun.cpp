@@ -48,8 +48,6 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     return true;
 }
 
-// An ASCII letter or digit: the characters every name and value here may hold.
-bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // A decimal TCP port 1..65535, or -1.
 long ParsePort(std::string_view text) {
