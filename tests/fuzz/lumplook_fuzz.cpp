@@ -3,14 +3,19 @@
 // the wait).
 //
 // Input layout:
-//   byte 0   the level name: 0..30 gives the length of the name that follows byte 1;
-//            31..127 runs without an argument (the usage lines); 128..255 takes the
-//            name field of directory entry (byte 0 - 128) of the WAD below, so that
-//            the lookup finds markers the mutations have not spelled out.
+//   byte 0   bit 6 (0x40) set: the WAD is written as VariableWad and LUMPLOOK_WAD
+//            names it (DOOM1.WAD is not there; MAPnn names pass the name test);
+//            clear: the WAD is DOOM1.WAD and LUMPLOOK_WAD is unset. The other bits,
+//            s = byte 0 without bit 6, are the level name: 0..30 gives the length of
+//            the name that follows byte 1; 31..127 runs without an argument (the
+//            usage lines); 128..191 takes the name field of directory entry (s - 128)
+//            of the WAD below, so that the lookup finds markers the mutations have
+//            not spelled out.
 //   byte 1   a failing allocation: 1..10 makes allocation (byte 1 - 1) of the run
 //            fail ("Out of Memory"); any other value fails none.
-//   then     the name bytes (as many as byte 0 says), then the WAD, written as
-//            DOOM1.WAD in a scratch directory made once per process.
+//   then     the name bytes (as many as byte 0 says), then the WAD, written in a
+//            scratch directory made once per process, which is the current directory
+//            of the runs.
 //
 // Besides the sanitizers, each run checks what every run must give: an exit through
 // the program's end with status 0 (the WAD is always there), the terminal restored,
@@ -40,6 +45,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Byte 0's bit that puts the WAD under VariableWad, named by LUMPLOOK_WAD.
+constexpr unsigned VariableBit = 0x40;
+constexpr const char* VariableWad = "levels.wad";
 
 // The process's scratch directory and the sinks for the run's messages.
 struct FuzzState {
@@ -117,8 +126,8 @@ void RunBody() {
     leveldump::RunLumplook(Fuzz.HasName ? 2 : 1, argv);
 }
 
-bool WriteWad(const std::uint8_t* bytes, std::size_t size) {
-    std::FILE* file = std::fopen(leveldump::WadFileName, "wb");
+bool WriteWad(const char* name, const std::uint8_t* bytes, std::size_t size) {
+    std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
     const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
@@ -151,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return -1;  // not an input of this layout: kept out of the corpus
     Prepare();
 
-    const unsigned selector = data[0];
+    const bool viaVariable = (data[0] & VariableBit) != 0;
+    const unsigned selector = data[0] & ~VariableBit;
     const unsigned fault = data[1];
     const std::uint8_t* rest = data + 2;
     std::size_t restSize = size - 2;
@@ -169,10 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NameOfEntry(rest, restSize, selector - 128, Fuzz.Name);
     }
 
-    if (!WriteWad(rest, restSize)) {
-        std::perror(leveldump::WadFileName);
+    // The WAD under the one name the run reads; the other name holds none.
+    const char* const wad = viaVariable ? VariableWad : leveldump::WadFileName;
+    std::error_code ignored;
+    fs::remove(viaVariable ? leveldump::WadFileName : VariableWad, ignored);
+    if (!WriteWad(wad, rest, restSize)) {
+        std::perror(wad);
         std::abort();
     }
+    if (viaVariable) ::setenv(leveldump::WadVariable, VariableWad, 1);
+    else ::unsetenv(leveldump::WadVariable);
 
     platform::StartConsoleForTests("LUMPLOOK", platform::BreakMode::On);
     platform::ClearAllocationFaults();

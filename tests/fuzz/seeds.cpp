@@ -4,8 +4,9 @@
 //   fuzz_seeds DIR              fuzz_lumplook's seeds (tests/fuzz/corpus/)
 //   fuzz_seeds --textmap DIR    fuzz_textmap's seeds (tests/fuzz/textmap_corpus/)
 //
-// Each seed is the two bytes of the input layout (level name selector, allocation
-// fault), the name bytes, then a WAD made with the WAD builder: the sample level
+// Each seed is the two bytes of the input layout (level name selector and the bit
+// that has LUMPLOOK_WAD name the WAD, allocation fault), the name bytes, then a WAD
+// made with the WAD builder: the sample level
 // whole, and broken on purpose in the ways the directory walk, the dumps and the
 // overview must survive. tests/fuzz/corpus/ holds the files this program writes.
 #include <cstdio>
@@ -37,6 +38,12 @@ Bytes Named(const std::string& name, const Bytes& wad, int fault = 0) {
 Bytes ByEntry(int entry, const Bytes& wad) {
     Bytes input{static_cast<std::uint8_t>(128 + entry), 0};
     input.insert(input.end(), wad.begin(), wad.end());
+    return input;
+}
+
+// The same input with its WAD named by LUMPLOOK_WAD (bit 6 of byte 0).
+Bytes ViaVariable(Bytes input) {
+    input[0] = static_cast<std::uint8_t>(input[0] | 0x40);
     return input;
 }
 
@@ -198,6 +205,17 @@ std::vector<Seed> Seeds() {
         extended.Nodes.clear();
         extended.Subsectors = {'X', 'G', 'L', '3', 4, 0, 0, 0};
         seeds.push_back({"gl-nodes-in-ssectors", Named("E1M1", WadOf(extended))});
+    }
+    {  // WADs that LUMPLOOK_WAD names: DOOM II level names, in each level format.
+        seeds.push_back({"variable-map01", ViaVariable(Named("MAP01", WadOf(tiny, "MAP01")))});
+        seeds.push_back({"variable-by-entry", ViaVariable(ByEntry(0, WadOf(tiny, "MAP07")))});
+        wadbuild::Wad hexen;
+        wadbuild::AddHexenLevel(hexen, "MAP01", wadbuild::HexenLevel(tiny));
+        seeds.push_back({"variable-hexen-map01", ViaVariable(Named("map01", wadbuild::Build(hexen)))});
+        wadbuild::Wad udmf;
+        wadbuild::AddTextmapLevel(udmf, "MAP01", wadbuild::TextmapOf(tiny));
+        seeds.push_back({"variable-udmf-map01", ViaVariable(Named("MAP01", wadbuild::Build(udmf)))});
+        seeds.push_back({"variable-missing", ViaVariable(Named("MAP02", WadOf(tiny, "MAP01")))});
     }
     {  // No WAD bytes at all, and a header only.
         seeds.push_back({"empty-wad", Named("E1M1", Bytes{})});
