@@ -318,7 +318,8 @@ inline std::string TextmapOf(const Level& doom) {
         for (int bit = 0; bit < 9; ++bit)
             if (flags & (1 << bit)) text += std::string(lineFlags[bit]) + " = true;\n";
         if (Word16At(doom.Linedefs, l + 6) != 0) text += "special = " + num(Word16At(doom.Linedefs, l + 6)) + ";\n";
-        if (Word16At(doom.Linedefs, l + 8) != 0) text += "id = " + num(Word16At(doom.Linedefs, l + 8)) + ";\n";
+        // The tag always: a line's id is -1 where the block has none, a DOOM line's tag 0.
+        text += "id = " + num(Word16At(doom.Linedefs, l + 8)) + ";\n";
         text += "sidefront = " + num(Word16At(doom.Linedefs, l + 10)) + ";\n";
         if (Word16At(doom.Linedefs, l + 12) != -1) text += "sideback = " + num(Word16At(doom.Linedefs, l + 12)) + ";\n";
         text += "}\n";

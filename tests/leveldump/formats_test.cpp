@@ -64,6 +64,15 @@ std::string HexenLinedefsText(const wadbuild::Bytes& lines) {
     return text;
 }
 
+// overview.svg with each thing's options taken out of its title.
+std::string WithoutOptions(std::string svg) {
+    for (std::size_t at = svg.find(", options "); at != std::string::npos; at = svg.find(", options ", at)) {
+        const std::size_t end = svg.find(',', at + 2);
+        svg.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return svg;
+}
+
 class LevelFormatsTest : public LumplookTest {
 protected:
     // Runs LUMPLOOK on level of the WAD bytes (as DOOM1.WAD); the files of dump/ after it.
@@ -143,6 +152,9 @@ TEST_F(LevelFormatsTest, FreedoomE1M1AsAHexenLevelDumpsItsRecordsAndDrawsTheSame
     for (const char* same : {"sidedefs.lev", "vertexes.lev", "segs.lev", "ssector.lev", "nodes.lev", "sectors.lev",
                              "reject.lev", "blockm.lev", "overview.png"})
         EXPECT_TRUE(files[same] == doomFiles.at(same)) << same << " differs from the DOOM-format level's";
+    // The vector picture too, but for the things' options, which are Hexen's bits here.
+    EXPECT_EQ(WithoutOptions(files["overview.svg"]), WithoutOptions(doomFiles.at("overview.svg")));
+    EXPECT_NE(files["overview.svg"].find("<line"), std::string::npos);
 }
 
 TEST_F(LevelFormatsTest, FreedoomE1M1AsATextmapWritesItAndDrawsTheSamePicture) {
@@ -161,6 +173,7 @@ TEST_F(LevelFormatsTest, FreedoomE1M1AsATextmapWritesItAndDrawsTheSamePicture) {
     EXPECT_EQ(r.Err, "");
     EXPECT_TRUE(files["textmap.txt"] == textmap) << "textmap.txt is not the TEXTMAP lump";
     EXPECT_TRUE(files["overview.png"] == doomFiles.at("overview.png")) << "the picture differs from the DOOM level's";
+    EXPECT_TRUE(files["overview.svg"] == doomFiles.at("overview.svg")) << "overview.svg differs from the DOOM level's";
     for (const std::string& name : DumpNames()) EXPECT_EQ(files.count(name), 0u) << name << " is left from the run before";
     EXPECT_EQ(leveldump::Drawing.LinedefCount, doom.Linedefs.size() / 14);
     EXPECT_EQ(leveldump::Drawing.ThingCount, doom.Things.size() / 10);
@@ -256,7 +269,7 @@ TEST_F(LevelFormatsTest, ZdbspNodeFormsOfFreedoomE1M1) {
         withDoomNodes.Nodes = original.Nodes;
         const auto reference = DumpOf(WadOf(withDoomNodes), "E1M1");
         for (const char* same : {"things.lev", "linedefs.lev", "sidedefs.lev", "vertexes.lev", "sectors.lev",
-                                 "reject.lev", "blockm.lev", "overview.png"})
+                                 "reject.lev", "blockm.lev", "overview.png", "overview.svg"})
             EXPECT_TRUE(files[same] == reference.at(same)) << same << " differs from the level's with DOOM nodes";
         fs::remove_all("dump");
     }
