@@ -384,19 +384,34 @@ int DeleteFile(std::string_view name) {
     return 0;
 }
 
-int RenameFile(std::string_view from, std::string_view to) {
+namespace {
+
+// The start of both renames: the operation counted by the fault switch and both
+// names resolved. 0 with targetFound telling whether the target names an entry, or
+// the code to return.
+int BeginRename(std::string_view from, std::string_view to, char (&fromPath)[PathCapacity],
+                char (&toPath)[PathCapacity], bool& targetFound) {
     if (int fault = TakeFileFault(FileOperation::Rename)) return fault;
-    char fromPath[PathCapacity];
     int resolved = ResolveFileName(from, fromPath);
     if (fromPath[0] == '\0') return resolved;
-    char toPath[PathCapacity];
     resolved = ResolveFileName(to, toPath);
     if (toPath[0] == '\0') return resolved;
+    targetFound = resolved == 0;
+    return 0;
+}
+
+}  // namespace
+
+int RenameFile(std::string_view from, std::string_view to) {
+    char fromPath[PathCapacity];
+    char toPath[PathCapacity];
+    bool targetFound = false;
+    if (int error = BeginRename(from, to, fromPath, toPath, targetFound)) return error;
     // A target that resolves to the source itself is a change of case only: the new
     // name is then used as given.
-    if (resolved == 0 && std::strcmp(fromPath, toPath) == 0) {
+    if (targetFound && std::strcmp(fromPath, toPath) == 0) {
         NamePath(to, toPath);
-    } else if (resolved == 0) {
+    } else if (targetFound) {
         // A read-only file is not replaced.
         struct stat info;
         if (::lstat(toPath, &info) == 0 && ReadOnlyFile(info)) return EACCES;
@@ -406,14 +421,11 @@ int RenameFile(std::string_view from, std::string_view to) {
 }
 
 int RenameFileNoReplace(std::string_view from, std::string_view to) {
-    if (int fault = TakeFileFault(FileOperation::Rename)) return fault;
     char fromPath[PathCapacity];
-    int resolved = ResolveFileName(from, fromPath);
-    if (fromPath[0] == '\0') return resolved;
     char toPath[PathCapacity];
-    resolved = ResolveFileName(to, toPath);
-    if (toPath[0] == '\0') return resolved;
-    if (resolved == 0) return EEXIST;
+    bool targetFound = false;
+    if (int error = BeginRename(from, to, fromPath, toPath, targetFound)) return error;
+    if (targetFound) return EEXIST;
 #if defined(RENAME_NOREPLACE)
     // The system refuses a target that appeared since the look-up.
     if (::renameat2(AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0) return 0;
