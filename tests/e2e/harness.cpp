@@ -400,7 +400,11 @@ Session::~Session() { StopSession(*this); }
                                                        "-g", "status", "off", ";"});
     argv.insert(argv.end(), {"new-session", "-d", "-s", "main", "-x", std::to_string(options.Columns),
                              "-y", std::to_string(options.Rows), "-c", options.Directory, "env",
-                             "-u", "COLORTERM", "-u", "TMUX", "TERM=xterm-256color"});
+                             "-u", "COLORTERM", "-u", "TMUX"});
+    // The game and link variables of the user who runs the tests reach no program:
+    // a test gives those it means.
+    for (const char* name : {"HANGAR_GAME", "QUOMEL_PORT", "QUOMEL_PEER"}) argv.insert(argv.end(), {"-u", name});
+    argv.push_back("TERM=xterm-256color");
     if (!options.ColorTerm.empty()) argv.push_back("COLORTERM=" + options.ColorTerm);
     for (const auto& [name, value] : options.Environment) argv.push_back(name + "=" + value);
     argv.insert(argv.end(), {"/bin/sh", scriptPath});

@@ -2,6 +2,7 @@
 // script in the scratch directory that records the arguments it was given.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -226,5 +227,131 @@ INSTANTIATE_TEST_SUITE_P(Launch, FailedStartTest,
                                            FailedStartCase{"NotAProgram", "TEXT.EXE", 8},
                                            FailedStartCase{"EmptyName", "", 2}),
                          [](const ::testing::TestParamInfo<FailedStartCase>& info) { return info.param.Name; });
+
+// ---- Native game runs (HANGAR_GAME) ------------------------------------------------
+
+// A game that writes each argument it gets on a line of ARGS.TXT, prints a line
+// and ends with the status in GAME_STATUS (0 where not set).
+constexpr const char* RecordingGame =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ARGS.TXT\n"
+    "echo 'D_InitNetGame: Failed to connect to 10.0.0.5:2323:'\n"
+    "echo 'No response from server'\n"
+    "exit ${GAME_STATUS:-0}\n";
+
+class NativeRunTest : public RunSerialGameTest {
+public:
+    hangartest::SavedVariable SavedPath{"PATH"};
+
+protected:
+protected:
+    void SetUp() override {
+        RunSerialGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        WriteWholeFile("game.sh", RecordingGame);
+        ASSERT_EQ(chmod("game.sh", 0755), 0);
+        ASSERT_EQ(::mkdir("tmp", 0700), 0);
+        ::setenv("TMPDIR", (Scratch + "/tmp").c_str(), 1);
+    }
+    hangartest::SavedVariable SavedTemp{"TMPDIR"};
+    hangartest::SavedVariable SavedStatus{"GAME_STATUS"};
+};
+
+TEST_F(NativeRunTest, RunsTheGameWithItsOwnArgumentsFirst) {
+    ::setenv("HANGAR_GAME", "  ./game.sh  -iwad DOOM2.WAD -WARP 7 ", 1);
+    ::setenv("QUOMEL_PORT", "2400", 1);
+    SetupRecord setup = Defaults();  // AnswerCall: the game is hosted here
+    setup.GameType = Deathmatch;
+    setup.SerialDriver.Assign("RECORD.EXE");
+    platform::ScriptKeys("abc");  // typed while the game runs
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-iwad", "DOOM2.WAD", "-WARP", "7", "-privateserver", "-nodes",
+                                                        "2", "-port", "2400", "-skill", "3", "-config",
+                                                        "DEFAULT.CFG", "-deathmatch"}));
+    EXPECT_EQ(RowText(2), "Running Serial DOOM....");
+    for (int row = 4; row <= 25; ++row) EXPECT_EQ(RowText(row), "") << row;  // the game's lines are in its log
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty("tmp"));  // a good run leaves nothing
+}
+
+TEST_F(NativeRunTest, FailedGameSaysWhyAndWhereItsLogIs) {
+    ::setenv("HANGAR_GAME", "./game.sh", 1);
+    ::setenv("GAME_STATUS", "255", 1);
+    SetupRecord setup = Defaults();
+    setup.Connection = DialOut;
+    setup.DialNumber.Assign("10.0.0.5");
+    platform::ScriptKeys("x");  // the pause
+
+    RunSerialGame(setup);
+
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-connect", "10.0.0.5:2323", "-skill", "3", "-config",
+                                                        "DEFAULT.CFG", "-warp", "1", "1"}));
+    EXPECT_EQ(RowText(4), "");
+    EXPECT_NE(RowText(5).find("No response from server"), std::string::npos) << RowText(5);
+    const std::string logLine = RowText(6);
+    ASSERT_EQ(logLine.rfind("game.sh's log: " + Scratch + "/tmp/", 0), 0u) << logLine;
+    const std::string log = ReadWholeFile(logLine.substr(logLine.find(": ") + 2));
+    EXPECT_NE(log.find("No response from server"), std::string::npos) << log;
+    EXPECT_EQ(RowText(7), "");
+    EXPECT_EQ(RowText(8), "Press any key to return to menu ...");
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+}
+
+struct RefusedRunCase {
+    const char* Name;
+    const char* Game;     // HANGAR_GAME
+    const char* Number;   // DialOut's number
+    std::vector<std::string> Rows;  // from row 5 on
+};
+void PrintTo(const RefusedRunCase& c, std::ostream* os) { *os << c.Name; }
+
+class RefusedNativeRunTest : public NativeRunTest, public ::testing::WithParamInterface<RefusedRunCase> {};
+
+// Nothing runs: the reason in one line (a program not found also as a failed
+// start with its number), then the pause.
+TEST_P(RefusedNativeRunTest, SaysWhyInOneLine) {
+    const RefusedRunCase& c = GetParam();
+    ::setenv("HANGAR_GAME", c.Game, 1);
+    ::setenv("PATH", "/nonexistent", 1);
+    SetupRecord setup = Defaults();
+    setup.Connection = DialOut;
+    setup.DialNumber.Assign(c.Number);
+    platform::ScriptKeys("x");
+
+    RunSerialGame(setup);
+    ::setenv("PATH", SavedPath.Value.c_str(), 1);
+
+    EXPECT_FALSE(PathExists("ARGS.TXT"));
+    EXPECT_EQ(RowText(4), "");
+    for (std::size_t i = 0; i < c.Rows.size(); ++i) EXPECT_EQ(RowText(5 + static_cast<int>(i)), c.Rows[i]) << i;
+    EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, RefusedNativeRunTest,
+    ::testing::Values(
+        RefusedRunCase{"NumberIsNoHost", "./game.sh", "555 1234",
+                       {"Not run: the number to dial is not host[:port]: \"555 1234\"", "",
+                        "Press any key to return to menu ..."}},
+        RefusedRunCase{"GameNotOnPath", "chocolate-doom -iwad X", "10.0.0.5",
+                       {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.",
+                        "HANGAR_GAME names a program on none of PATH's absolute directories.", "",
+                        "Press any key to return to menu ..."}},
+        RefusedRunCase{"GameNotThere", "./nogame.sh", "10.0.0.5",
+                       {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.", "",
+                        "Press any key to return to menu ..."}}),
+    [](const ::testing::TestParamInfo<RefusedRunCase>& info) { return info.param.Name; });
+
+// A blank HANGAR_GAME is none: the driver runs as before.
+TEST_F(NativeRunTest, BlankVariableRunsTheDriver) {
+    ::setenv("HANGAR_GAME", "   ", 1);
+    SetupRecord setup = Defaults();
+    setup.SerialDriver.Assign("RECORD.EXE");
+    RunSerialGame(setup);
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-com2", "-skill", "3", "-config", "DEFAULT.CFG", "-answer",
+                                                        "-episode", "1"}));
+}
 
 }  // namespace

@@ -212,13 +212,19 @@ inline ScreenSnapshot RunUntilKeysRunOut(void (*body)()) {
 
 // The scratch current directory and the console in its in-memory test state with
 // the break off, as QUOMEL runs.
+// The game and link variables of the user who runs the tests are unset for each
+// test and put back afterwards.
 class QuomelTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
         ScratchDirTest::SetUp();
         if (HasFatalFailure()) return;
+        for (const char* name : {"HANGAR_GAME", "QUOMEL_PORT", "QUOMEL_PEER"}) ::unsetenv(name);
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
     }
+    hangartest::SavedVariable SavedGame{"HANGAR_GAME"};
+    hangartest::SavedVariable SavedPort{"QUOMEL_PORT"};
+    hangartest::SavedVariable SavedPeer{"QUOMEL_PEER"};
 };
 
 }  // namespace quomeltest
