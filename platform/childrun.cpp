@@ -295,8 +295,7 @@ int RunChild(ChildRun& run) {
 
 void EndBySignal(int signal) {
     if (signal == 0) return;
-    // The terminal back as at every end, then the signal's default action.
-    PresentScreen();
+    // The terminal back as at every end by a signal, then the signal's default action.
     TerminalRestore();
     std::fflush(stdout);
     struct sigaction action;
