@@ -76,15 +76,21 @@ struct EndCase {
     const char* Name;
     int Signal;
     bool TerminalBack;  // QUOMEL's handler ran (no SIGKILL)
+    bool Native;        // the driver is a native program, not a DOS one in DOSBox
 };
 
 class ChildNeverOutlivesQuomel : public QuomelRunE2E, public ::testing::WithParamInterface<EndCase> {};
 
-// An ending signal is passed on to DOSBox before QUOMEL ends by it; a QUOMEL killed
-// outright takes DOSBox with it (the parent-death signal).
+// An ending signal is passed on to DOSBox (or a native driver) before QUOMEL ends by
+// it; a QUOMEL killed outright takes it along (the parent-death signal).
 TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
     const EndCase& c = GetParam();
     FakeEmulator("sleep 60");
+    if (c.Native) {
+        const std::string driver = Dir.Path + "/SERSETUP.EXE";
+        ASSERT_TRUE(e2e::WriteFile(driver, "#!/bin/sh\necho $$ > PID.TXT\nexec sleep 60\n"));
+        ASSERT_EQ(::chmod(driver.c_str(), 0755), 0);
+    }
     ASSERT_TRUE(StartAndRun());
     ASSERT_TRUE(Alive(ChildPid));
     ASSERT_TRUE(e2e::SendSignal(Session, c.Signal));
@@ -99,8 +105,10 @@ TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ChildNeverOutlivesQuomel,
-                         ::testing::Values(EndCase{"Term", SIGTERM, true}, EndCase{"Hangup", SIGHUP, true},
-                                           EndCase{"Kill", SIGKILL, false}),
+                         ::testing::Values(EndCase{"Term", SIGTERM, true, false}, EndCase{"Hangup", SIGHUP, true, false},
+                                           EndCase{"Kill", SIGKILL, false, false},
+                                           EndCase{"NativeTerm", SIGTERM, true, true},
+                                           EndCase{"NativeKill", SIGKILL, false, true}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.Name); });
 
 // DOSBox reads no keys from the terminal: what is typed during its run is neither
