@@ -122,6 +122,51 @@ TEST(LumplookE2e, TheEndOfInputAnswersTheKeyWait) {
     EXPECT_EQ(run.File("dump/overview.png").substr(1, 3), "PNG");
 }
 
+// The sample level as wadbuild writes it in the Hexen format and as a TEXTMAP: the
+// built program draws each as it draws the DOOM-format level, says that the TEXTMAP
+// level is in the text format, and writes textmap.txt in place of the .lev files.
+TEST(LumplookE2e, HexenAndTextFormatLevelsFromWadbuildDrawAsTheDoomLevel) {
+    struct Format {
+        const char* Command;  // wadbuild's command that turns DOOM1.WAD into LEVEL.WAD; none for DOOM1.WAD itself
+        Lumplook Run{true};
+    };
+    Format formats[] = {{nullptr}, {"hexen"}, {"udmf"}};
+    for (Format& format : formats) {
+        SCOPED_TRACE(format.Command ? format.Command : "doom");
+        Lumplook& run = format.Run;
+        ASSERT_TRUE(run.Built);
+        std::string wad = "DOOM1.WAD";
+        if (format.Command != nullptr) {
+            wad = run.Dir.Path + "/LEVEL.WAD";
+            const std::string command = e2e::ProgramPath("wadbuild") + " " + format.Command + " '" + wad + "' '" +
+                                        run.Dir.Path + "/DOOM1.WAD' E1M1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            run.Options.Environment.push_back({"LUMPLOOK_WAD", wad});
+        }
+        run.Options.Args = {"E1M1"};
+        run.Options.StdinFile = "/dev/null";
+        ASSERT_TRUE(run.Start());
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+        EXPECT_EQ(status, 0);
+        ASSERT_TRUE(e2e::WaitForText(run.Session, "Dump written!"));
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(run.Session, screen));
+        const int found = e2e::FindRow(screen, wad + ":E1M1");
+        ASSERT_GT(found, 0) << e2e::ScreenText(screen);
+        const bool text = format.Command != nullptr && std::string(format.Command) == "udmf";
+        EXPECT_EQ(e2e::RowText(screen, found + 1),
+                  text ? "The level is in the text format (UDMF): dump/textmap.txt holds its TEXTMAP"
+                       : "Making Directory DUMP")
+            << e2e::ScreenText(screen);
+        EXPECT_EQ(run.File("dump/things.lev") == "<missing>", text);
+        EXPECT_EQ(run.File("dump/textmap.txt").substr(0, 3), text ? "// " : "<mi");
+        EXPECT_TRUE(run.File("dump/overview.png") == formats[0].Run.File("dump/overview.png"))
+            << "the picture differs from the DOOM-format level's";
+    }
+    EXPECT_EQ(formats[1].Run.File("dump/things.lev").substr(0, 30), "TID=thing ID for the scripts\r\n");
+}
+
 // Ctrl-C during a directory walk of tens of seconds: a sparse 64 GiB WAD whose
 // directory starts behind the header and runs on through the zeros of the file.
 // The break ends the walk at once, with status 255 and the terminal restored.
