@@ -165,8 +165,13 @@ void WatchX11Connection() {
     if (Shown.Sdl.GetWindowWMInfo(Shown.Window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (x11 == nullptr) return;
-    auto setHandler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
-    auto setExitHandler = reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(x11, "XSetIOErrorExitHandler"));
+    // Spelled out rather than taken from Xlib.h, whose older versions lack the second.
+    using IoErrorHandler = int (*)(Display*);
+    using IoErrorExitHandler = void (*)(Display*, void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
+    auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    auto setExitHandler = reinterpret_cast<SetIoErrorExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
     if (setHandler != nullptr && setExitHandler != nullptr) {
         setHandler(&QuietIoError);
         setExitHandler(info.info.x11.display, &NoteDisplayLost, nullptr);
