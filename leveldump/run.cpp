@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "overview.h"
 #include "overviewsvg.h"
+#include "text.h"
 #include "textlevel.h"
 #include "wad.h"
 
@@ -230,7 +231,13 @@ void RunLumplook(int argc, const char* const* argv) {
     if (saved != 0) ReportWriteError(picture, saved);
     WriteOverviewSvg(Run.View, Drawing, Run.LevelName, Run.WadName);
     FlushMessages();
-    platform::ShowPictureAndWait();
+    // The picture says what it shows: the terminal's label row, the window's title.
+    platform::LineText label{}, title{};
+    label.Append(Run.LevelName);
+    label.Append(": any key ends");
+    title.Append("LUMPLOOK ");
+    title.Append(Run.LevelName);
+    platform::ShowPictureAndWait(label.View(), title.View());
     platform::LeaveGraphicsScreen();
     EndRun(WriteFailed() ? StatusWriteFailed : StatusDone);
 }

@@ -211,9 +211,9 @@ void CloseWindow() {
     GraphicsShutdown = nullptr;
 }
 
-// Opens the window with the picture in it. False when there is no display, no SDL2
-// library or no video driver; the wait is then the terminal's alone.
-bool OpenWindow() {
+// Opens the window, titled title, with the picture in it. False when there is no
+// display, no SDL2 library or no video driver; the wait is then the terminal's alone.
+bool OpenWindow(std::string_view title) {
     if (!Graphics.WindowAllowed || !DisplayThere() || !LoadSdl()) return false;
     SdlCalls& s = Shown.Sdl;
     // With no Wayland display named, only the X11 driver is tried: the Wayland
@@ -233,7 +233,13 @@ bool OpenWindow() {
         factor = byWidth < byHeight ? byWidth : byHeight;
         if (factor < 1) factor = 1;
     }
-    Shown.Window = s.CreateWindow("LUMPLOOK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GraphicsWidth * factor,
+    // The title as a C string of printable ASCII, which SDL2 always takes as UTF-8.
+    char name[64];
+    std::size_t length = 0;
+    for (; length < title.size() && length + 1 < sizeof name; ++length)
+        name[length] = title[length] >= 0x20 && title[length] < 0x7F ? title[length] : '?';
+    name[length] = '\0';
+    Shown.Window = s.CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GraphicsWidth * factor,
                                   GraphicsHeight * factor, 0);
     if (Shown.Window) WatchX11Connection();
     if (Shown.Window && !Shown.DisplayLost) Shown.Renderer = s.CreateRenderer(Shown.Window, -1, 0);
@@ -502,16 +508,16 @@ int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight]
     return code;
 }
 
-void ShowPictureAndWait() {
+void ShowPictureAndWait(std::string_view label, [[maybe_unused]] std::string_view title) {
 #ifdef HANGAR_HAVE_SDL2
-    if (OpenWindow()) {
+    if (OpenWindow(title)) {
         WaitInWindow();
         return;
     }
     if (Shown.DisplayLost) return;  // lost while the window was being made: as closed
 #endif
     if (TerminalTakesPicture()) {
-        ShowPictureInTerminalAndWait(&Graphics.Picture[0][0], GraphicsWidth, GraphicsHeight);
+        ShowPictureInTerminalAndWait(&Graphics.Picture[0][0], GraphicsWidth, GraphicsHeight, label);
         return;
     }
     ReadKey();

@@ -30,12 +30,14 @@ void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]);
 std::uint32_t PictureColour(int colour);
 // Writes the picture as a 640 x 480 palette PNG. Returns 0 or an error code.
 int WritePicturePng(std::string_view path);
-// Shows the picture and waits for one key. Where a display exists, in a window: a key
-// in the window or on the terminal ends the wait, and so does closing the window.
-// Where no window can be shown and standard output is a terminal, the picture is
-// drawn on the terminal's alternate screen (redrawn at a resize) until the key, which
-// brings the normal screen back as it was. Otherwise it waits for the key alone.
-void ShowPictureAndWait();
+// Shows the picture and waits for one key. Where a display exists, in a window titled
+// title (cut to 63 bytes): a key in the window or on the terminal ends the wait, and
+// so does closing the window. Where no window can be shown and standard output is a
+// terminal, the picture is drawn on the terminal's alternate screen in the rows above
+// the bottom one, which holds label cut to the terminal's width (both redrawn at a
+// resize), until the key, which brings the normal screen back as it was. Otherwise it
+// waits for the key alone. In both texts a byte that is no printable ASCII shows as "?".
+void ShowPictureAndWait(std::string_view label, std::string_view title);
 // Closes the window, if any. Safe to call twice; ExitProgram calls it too.
 void LeaveGraphicsScreen();
 

@@ -1,6 +1,8 @@
 // The picture screen: where no window can be shown, the 640 x 480 picture is
-// drawn on the terminal's alternate screen in Braille cells, scaled to the terminal
-// with its shape kept, until the key; a resize draws it again at the new size.
+// drawn on the terminal's alternate screen in Braille cells, scaled with its shape
+// kept to the rows above the bottom one, which holds the program's label (what the
+// picture is and that a key ends the wait), until the key; a resize draws both again
+// at the new size.
 #include "termpicture.h"
 
 #include <signal.h>
@@ -102,18 +104,45 @@ PictureWake TerminalWaitWithPicture() {
     }
 }
 
+// The label row's colours: the console's light grey on black.
+constexpr int LabelForeground = 7, LabelBackground = 0;
+
+// Writes label on the bottom row from its first column, cut to columns cells, one
+// byte a cell: a byte that is no printable ASCII is shown as "?" (no control byte
+// reaches the terminal from it). With pad the rest of the row is written blank too.
+void PutLabel(PictureText& out, std::string_view label, int columns, int rows, bool pad) {
+    Put(out, ControlStart);
+    Put(out, Decimal(rows).View());
+    Put(out, PlaceEnd);
+    Put(out, ColourSequence(LabelForeground, LabelBackground).View());
+    const std::size_t shown = std::min<std::size_t>(label.size(), static_cast<std::size_t>(columns));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char c = label[i];
+        const char cell[1] = {c >= 0x20 && c < 0x7F ? c : '?'};
+        Put(out, std::string_view(cell, 1));
+    }
+    if (pad)
+        for (std::size_t i = shown; i < static_cast<std::size_t>(columns); ++i) Put(out, " ");
+}
+
 // Draws the picture on the terminal, the picture's cells in their colours on black and
-// the cells around it black. On a terminal no larger than the picture drawn one pixel
-// a dot (320 x 120 cells for 640 x 480) every cell is written; on a larger one the
-// screen is erased black first and only the picture's own cells are written (it never
-// takes more cells than it has pixels), so that the terminal's size costs nothing.
-void DrawPicture(const std::uint8_t* pixels, int width, int height) {
+// the cells around it black, scaled into the rows above the bottom one, which holds
+// the label. On a terminal no larger than the picture drawn one pixel a dot (320 x
+// 120 cells for 640 x 480, and the label's row) every cell is written; on a larger
+// one the screen is erased black first and only the picture's own cells and the label
+// are written (it never takes more cells than it has pixels), so that the terminal's
+// size costs nothing. A terminal of one row shows the label alone.
+void DrawPicture(const std::uint8_t* pixels, int width, int height, std::string_view label) {
     int columns = 0, rows = 0;
     TerminalSizeNow(columns, rows);
-    const BrailleFit fit = FitBraille(width, height, columns, rows);
+    if (columns < 1) columns = 1;
+    if (rows < 1) rows = 1;
+    const int pictureRows = rows - 1;
+    BrailleFit fit = FitBraille(width, height, columns, pictureRows);
+    if (pictureRows == 0) fit.Columns = fit.Rows = 0;
     const bool wholeTerminal =
-        2 * static_cast<std::int64_t>(columns) <= width && 4 * static_cast<std::int64_t>(rows) <= height;
-    const int firstRow = wholeTerminal ? 0 : fit.Top, endRow = wholeTerminal ? rows : fit.Top + fit.Rows;
+        2 * static_cast<std::int64_t>(columns) <= width && 4 * static_cast<std::int64_t>(pictureRows) <= height;
+    const int firstRow = wholeTerminal ? 0 : fit.Top, endRow = wholeTerminal ? pictureRows : fit.Top + fit.Rows;
     const int firstColumn = wholeTerminal ? 0 : fit.Left;
     const int endColumn = wholeTerminal ? columns : fit.Left + fit.Columns;
     PictureText out{};
@@ -147,6 +176,7 @@ void DrawPicture(const std::uint8_t* pixels, int width, int height) {
             Put(out, std::string_view(glyph, sizeof glyph));
         }
     }
+    PutLabel(out, label, columns, rows, wholeTerminal);
     Send(out.View());
     Flush();
 }
@@ -221,15 +251,15 @@ BrailleCell BrailleCellAt(const std::uint8_t* pixels, int width, int height, con
     return cell;
 }
 
-void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height) {
+void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height, std::string_view label) {
     TerminalEnterPicture();
-    DrawPicture(pixels, width, height);
+    DrawPicture(pixels, width, height, label);
     for (;;) {
         // A Ctrl-C byte read from input that is not a terminal is a break as well.
         if (KeyPressed() || BreakRequestNoted()) break;
         const PictureWake wake = TerminalWaitWithPicture();
         if (wake == PictureWake::Break) break;
-        if (wake == PictureWake::Resize) DrawPicture(pixels, width, height);
+        if (wake == PictureWake::Resize) DrawPicture(pixels, width, height, label);
     }
     // The normal screen first, so that a break's "^C" shows below the text lines.
     TerminalLeavePicture();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -10,9 +11,11 @@ namespace platform {
 // a terminal, and not a dumb one or the Linux text console (never in the test state).
 // ShowPictureAndWait (graphics.cpp) asks it.
 bool TerminalTakesPicture();
-// Shows the picture on the terminal until a key: see ShowPictureAndWait. The key is
-// read; a break then acts on the normal screen.
-void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height);
+// Shows the picture on the terminal until a key: see ShowPictureAndWait. The picture
+// takes the rows above the bottom one; the bottom row holds label, cut to the
+// terminal's width, in light grey on black. The key is read; a break then acts on
+// the normal screen.
+void ShowPictureInTerminalAndWait(const std::uint8_t* pixels, int width, int height, std::string_view label);
 // Back to the normal screen as it was, default colours, cursor visible. Does nothing
 // when no picture is shown. The graphics shutdown calls it at every end.
 void TerminalLeavePicture();

@@ -1,6 +1,7 @@
 // LUMPLOOK's overview in a terminal without a display: the picture in Braille cells
 // on the alternate screen before the key, cell by cell as the saved picture gives
-// it, in 16 colours and in 24-bit colour, at 80 x 25 and larger, drawn again after a
+// it, in the rows above the label row that names the level ("E1M1: any key ends"),
+// in 16 colours and in 24-bit colour, at 80 x 25 and larger, drawn again after a
 // resize; the key (or a break, or SIGTERM) brings back the normal screen with the
 // text lines, the modes and a visible cursor. Standard output not a terminal, or a
 // dumb one: no picture.
@@ -48,18 +49,23 @@ std::string Glyph(std::uint8_t dots) {
     return bytes;
 }
 
-// Compares the pane with the saved picture as Braille cells at the pane's size:
-// every cell's glyph, the colour of each lit one, black behind all. On a pane larger
-// than the picture one pixel a dot the cells around it are erased, not written, and
-// the capture gives no colour for an erased cell: there black is asked of the
-// picture's own cells only. Empty when they agree, else the first difference.
+// Compares the pane with the saved picture as Braille cells at the pane's size, in
+// the rows above the bottom one: every cell's glyph, the colour of each lit one,
+// black behind all. On a pane larger than the picture one pixel a dot the cells
+// around it are erased, not written, and the capture gives no colour for an erased
+// cell: there black is asked of the picture's own cells only. The bottom row holds
+// the label from its first column, cut to the pane's width, light grey on black, and
+// no dot of the picture. Empty when they agree, else the first difference.
 std::string DifferenceFromPicture(const e2e::TermScreen& screen,
                                   const std::uint8_t (&picture)[platform::GraphicsHeight][platform::GraphicsWidth],
-                                  int& litCells) {
+                                  const std::string& label, int& litCells) {
+    const int pictureRows = screen.Rows - 1;
     const platform::BrailleFit fit =
-        platform::FitBraille(platform::GraphicsWidth, platform::GraphicsHeight, screen.Columns, screen.Rows);
+        platform::FitBraille(platform::GraphicsWidth, platform::GraphicsHeight, screen.Columns, pictureRows);
+    const bool wholePane =
+        2 * screen.Columns <= platform::GraphicsWidth && 4 * pictureRows <= platform::GraphicsHeight;
     litCells = 0;
-    for (int row = 0; row < screen.Rows; ++row)
+    for (int row = 0; row < pictureRows; ++row)
         for (int column = 0; column < screen.Columns; ++column) {
             platform::BrailleCell expected{0, 0};
             const int inColumn = column - fit.Left, inRow = row - fit.Top;
@@ -71,9 +77,8 @@ std::string DifferenceFromPicture(const e2e::TermScreen& screen,
             where << "cell " << column + 1 << "," << row + 1 << ": ";
             if (cell.Glyph != Glyph(expected.Dots))
                 return where.str() + "\"" + cell.Glyph + "\", not \"" + Glyph(expected.Dots) + "\"";
-            const bool written = (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows) ||
-                                 (2 * screen.Columns <= platform::GraphicsWidth &&
-                                  4 * screen.Rows <= platform::GraphicsHeight);
+            const bool written =
+                (inColumn >= 0 && inColumn < fit.Columns && inRow >= 0 && inRow < fit.Rows) || wholePane;
             if (written && cell.Background != 0)
                 return where.str() + "background " + std::to_string(cell.Background);
             if (expected.Dots == 0) continue;
@@ -82,12 +87,25 @@ std::string DifferenceFromPicture(const e2e::TermScreen& screen,
                 return where.str() + "colour " + std::to_string(cell.Foreground) + ", not " +
                        std::to_string(expected.Colour);
         }
+    for (int column = 0; column < screen.Columns; ++column) {
+        const bool inLabel = column < static_cast<int>(label.size());
+        const std::string glyph = inLabel ? label.substr(static_cast<std::size_t>(column), 1) : " ";
+        const e2e::TermCell& cell = e2e::CellAt(screen, column + 1, screen.Rows);
+        std::ostringstream where;
+        where << "label cell " << column + 1 << "," << screen.Rows << ": ";
+        if (cell.Glyph != glyph) return where.str() + "\"" + cell.Glyph + "\", not \"" + glyph + "\"";
+        if ((inLabel || wholePane) && (cell.Foreground != 7 || cell.Background != 0))
+            return where.str() + "colours " + std::to_string(cell.Foreground) + " on " +
+                   std::to_string(cell.Background) + ", not 7 on 0";
+    }
     return "";
 }
 
 // Waits until the pane shows the alternate screen with the saved picture drawn at the
-// pane's size (the whole of dump/overview.png is there before the drawing starts).
-::testing::AssertionResult WaitForPicture(Overview& run, int columns, int rows) {
+// pane's size (the whole of dump/overview.png is there before the drawing starts),
+// and label on the bottom row.
+::testing::AssertionResult WaitForPicture(Overview& run, int columns, int rows,
+                                          const std::string& label = "E1M1: any key ends") {
     static std::uint8_t picture[platform::GraphicsHeight][platform::GraphicsWidth];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::DefaultTimeoutMs);
     std::string difference = "nothing captured";
@@ -97,7 +115,8 @@ std::string DifferenceFromPicture(const e2e::TermScreen& screen,
             screen.Columns == columns && screen.Rows == rows &&
             platform::ReadPicturePng(run.Dir.Path + "/dump/overview.png", picture) == 0) {
             int lit = 0;
-            difference = DifferenceFromPicture(screen, picture, lit);
+            const std::string shown = label.substr(0, static_cast<std::size_t>(columns));
+            difference = DifferenceFromPicture(screen, picture, shown, lit);
             if (difference.empty() && lit < 20) difference = "only " + std::to_string(lit) + " lit cells";
             if (difference.empty() && screen.CursorVisible) difference = "the cursor shows over the picture";
             if (difference.empty()) return ::testing::AssertionSuccess();
@@ -165,7 +184,7 @@ TEST(LumplookTerminal, ADoom2LevelShowsOnALargerPaneIn24BitColour) {
     run.Options.Columns = 132;
     run.Options.Rows = 43;
     ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
-    ASSERT_TRUE(WaitForPicture(run, 132, 43));
+    ASSERT_TRUE(WaitForPicture(run, 132, 43, "MAP01: any key ends"));
     e2e::TermScreen screen;
     ASSERT_TRUE(e2e::Capture(run.Session, screen));
     EXPECT_NE(screen.Raw.find("38;2;"), std::string::npos) << "the exact VGA colours";
@@ -184,6 +203,9 @@ TEST(LumplookTerminal, AResizeWhileWaitingDrawsThePictureAtTheNewSize) {
     ASSERT_TRUE(WaitForPicture(run, 120, 40));
     ASSERT_TRUE(e2e::ResizeWindow(run.Session, 60, 20));
     ASSERT_TRUE(WaitForPicture(run, 60, 20));
+    // Narrower than the label: cut to the width.
+    ASSERT_TRUE(e2e::ResizeWindow(run.Session, 16, 12));
+    ASSERT_TRUE(WaitForPicture(run, 16, 12));
     // Larger than the picture one pixel a dot: 320 x 120 cells in the middle, black around.
     ASSERT_TRUE(e2e::ResizeWindow(run.Session, 400, 150));
     ASSERT_TRUE(WaitForPicture(run, 400, 150));

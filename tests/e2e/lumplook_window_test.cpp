@@ -1,6 +1,6 @@
 // LUMPLOOK's overview window on a real X display (Xvfb): the window opens at
-// 640 x 480 once the level is drawn, and a key typed into the window, not the
-// terminal, ends the wait. Skipped where Xvfb, xdotool or SDL2 are missing.
+// 640 x 480 once the level is drawn, titled with the level's name, and a key typed
+// into the window, not the terminal, ends the wait. Skipped where Xvfb, xdotool or SDL2 are missing.
 
 #include <gtest/gtest.h>
 
@@ -85,14 +85,17 @@ struct VirtualDisplay {
     }
 };
 
-// LUMPLOOK on E1M1 of a sample WAD in a terminal pane, its overview window open on
-// a private X server; Open() skips the test where it cannot be had.
+// LUMPLOOK on E1M1 of a sample WAD (or on Level of the WAD that Wad names) in a
+// terminal pane, its overview window open on a private X server; Open() skips the
+// test where it cannot be had.
 struct WindowRun {
     VirtualDisplay Display;
     e2e::ScratchDir Dir;
     e2e::Session Session;
     std::string Window;  // the window's X id
     std::string X;       // "DISPLAY=:n " for the X tools
+    std::string Level = "E1M1";
+    std::string Wad;     // LUMPLOOK_WAD where not empty
 
     // Empty when the window is open, else why the test is skipped ("" + a failure
     // recorded when something that must work did not).
@@ -104,8 +107,9 @@ struct WindowRun {
         e2e::SessionOptions options;
         options.Directory = Dir.Path;
         options.Program = e2e::ProgramPath("LUMPLOOK");
-        options.Args = {"E1M1"};
+        options.Args = {Level};
         options.Environment = {{"DISPLAY", Display.Name}, {"WAYLAND_DISPLAY", ""}};
+        if (!Wad.empty()) options.Environment.push_back({"LUMPLOOK_WAD", Wad});
         EXPECT_TRUE(e2e::StartSession(Session, options));
         EXPECT_TRUE(e2e::WaitForText(Session, "Dump written!"));
         if (::testing::Test::HasFailure()) return "";
@@ -138,6 +142,7 @@ TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
     e2e::Session& session = run.Session;
     EXPECT_EQ(CommandOutput(x + "xwininfo -id " + run.Window + " | grep -E 'Width|Height' | tr -d ' '"),
               "Width:640\nHeight:480");
+    EXPECT_EQ(CommandOutput(x + "xdotool getwindowname " + run.Window), "LUMPLOOK E1M1");
     // The picture is on disk before the wait.
     std::string png;
     ASSERT_TRUE(e2e::ReadFile(run.Dir.Path + "/dump/overview.png", png));
@@ -151,6 +156,23 @@ TEST(LumplookWindow, AKeyInTheWindowEndsTheWait) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(e2e::SttyUnchanged(session));
     EXPECT_EQ(CommandOutput(x + "xdotool search --name LUMPLOOK 2>/dev/null"), "");
+}
+
+// The window's title names the level the picture shows, as LUMPLOOK names it (the
+// argument in capitals).
+TEST(LumplookWindow, TheTitleNamesTheLevel) {
+    const char* const wad = "/usr/share/games/doom/freedoom2.wad";
+    if (::access(wad, R_OK) != 0) GTEST_SKIP() << "freedoom is not installed";
+    WindowRun run;
+    run.Level = "map07";
+    run.Wad = wad;
+    if (const std::string skip = run.Open(); !skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(CommandOutput(run.X + "xdotool getwindowname " + run.Window), "LUMPLOOK MAP07");
+    std::system((run.X + "xdotool key --window " + run.Window + " space >/dev/null 2>&1").c_str());
+    int status = -1;
+    ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+    EXPECT_EQ(status, 0);
 }
 
 // Ctrl-C at the terminal ends the window's wait as it ends the terminal's: "^C",

@@ -1,6 +1,7 @@
 // The picture in Braille cells: the fit to the terminal with the shape kept, which
-// dots a small known picture lights, which colour a cell takes, and that no pixel at
-// the picture's edges is lost when it is scaled down or up.
+// dots a small known picture lights, which colour a cell takes, that no pixel at the
+// picture's edges is lost when it is scaled down or up, and the label on the bottom
+// row.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "console.h"
 #include "graphics.h"
 #include "keyboard.h"
+#include "presenter.h"
 #include "termpicture.h"
 
 using namespace platform;
@@ -164,7 +166,7 @@ unsigned long PictureBytes(int columns, int rows) {
     SetTerminalForTests(columns, rows, true);
     ScriptKeys("x");
     const unsigned long before = PresenterBytesSent();
-    ShowPictureInTerminalAndWait(&picture[0][0], GraphicsWidth, GraphicsHeight);
+    ShowPictureInTerminalAndWait(&picture[0][0], GraphicsWidth, GraphicsHeight, "E1M1: any key ends");
     return PresenterBytesSent() - before;
 }
 
@@ -178,6 +180,99 @@ TEST(BraillePicture, AnyTerminalSizeCostsAtMostWhatThePicturesOwnCellsDo) {
                              std::pair{65535, 30}, std::pair{400, 150}}) {
         EXPECT_LE(PictureBytes(size.first, size.second), own + 120 * 16)
             << size.first << "x" << size.second;
+    }
+}
+
+// The cells a small terminal shows after the bytes sent: cursor positions, the erase,
+// Braille glyphs and plain bytes; colour and mode sequences are passed over. A glyph
+// sent past the last column is kept as "past" in the row's last cell.
+std::vector<std::vector<std::string>> CellsShown(std::string_view bytes, int columns, int rows) {
+    std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(rows),
+                                                std::vector<std::string>(static_cast<std::size_t>(columns), " "));
+    int row = 0, column = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+            const std::string params(bytes.substr(i + 2, end - i - 2));
+            const char final = end < bytes.size() ? bytes[end] : 0;
+            if (final == 'H') {
+                const std::size_t semi = params.find(';');
+                row = (params.empty() ? 1 : std::stoi(params.substr(0, semi))) - 1;
+                column = semi == std::string::npos ? 0 : std::stoi(params.substr(semi + 1)) - 1;
+            } else if (final == 'J' && params == "2") {
+                for (auto& line : cells)
+                    for (auto& cell : line) cell = " ";
+            }
+            i = end + 1;
+            continue;
+        }
+        const std::size_t length = static_cast<unsigned char>(bytes[i]) == 0xE2 ? 3 : 1;
+        if (row >= 0 && row < rows && column >= 0) {
+            auto& line = cells[static_cast<std::size_t>(row)];
+            if (column < columns)
+                line[static_cast<std::size_t>(column)] = std::string(bytes.substr(i, length));
+            else
+                line[static_cast<std::size_t>(columns - 1)] = "past";
+        }
+        ++column;
+        i += length;
+    }
+    return cells;
+}
+
+TEST(BraillePicture, TheBottomRowHoldsTheLabelCutToTheWidthAndNoDotOfThePicture) {
+    static std::uint8_t picture[GraphicsHeight][GraphicsWidth];
+    for (auto& row : picture)
+        for (auto& pixel : row) pixel = 14;  // every dot lit: the picture's rows show where it reaches
+    struct Case {
+        int Columns, Rows;
+        std::string_view Label;
+        std::string Shown;  // the bottom row, its blanks at the end left off
+        int PictureColumns, PictureRows;
+    };
+    const Case cases[] = {
+        // 24 rows of 96 dots: the height limits (128 x 96 dots).
+        {80, 25, "E1M1: any key ends", "E1M1: any key ends", 64, 24},
+        // 32 dots across: the width limits (32 x 24 dots).
+        {16, 12, "E1M1: any key ends", "E1M1: any key en", 16, 6},
+        {18, 6, "MAP07: any key ends", "MAP07: any key end", 14, 5},
+        // Bytes that are no printable ASCII never reach the terminal as they are.
+        {40, 10, std::string_view("E\x1b[2J\x07\xC3\xA9: any key ends"), "E?[2J???: any key ends", 24, 9},
+        // One row: the label alone.
+        {10, 1, "E1M1: any key ends", "E1M1: any ", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+        StartConsoleForTests("PICTURE", BreakMode::On);
+        SetTerminalForTests(c.Columns, c.Rows, false);
+        ScriptKeys("x");
+        ClearPresenterOutputForTests();
+        ShowPictureInTerminalAndWait(&picture[0][0], GraphicsWidth, GraphicsHeight, c.Label);
+        const auto cells = CellsShown(PresenterOutputForTests(), c.Columns, c.Rows);
+        std::string bottom;
+        for (const std::string& cell : cells.back()) bottom += cell;
+        EXPECT_EQ(bottom.substr(0, c.Shown.size()), c.Shown) << what;
+        EXPECT_EQ(bottom.find_first_not_of(' ', c.Shown.size()), std::string::npos) << what << ": " << bottom;
+        // Light grey on black, placed at the bottom row's start.
+        const std::string placed = "\x1b[" + std::to_string(c.Rows) + "H" +
+                                   std::string(ColourSequence(7, 0).View()) + c.Shown.substr(0, 4);
+        EXPECT_NE(PresenterOutputForTests().find(placed), std::string_view::npos) << what;
+        // The picture, its shape kept, in the rows above (all of them where the height
+        // limits it), each of its cells lit; nothing sent past a row's end.
+        int pictureRows = 0;
+        for (int row = 0; row + 1 < c.Rows; ++row) {
+            int lit = 0;
+            for (const std::string& cell : cells[static_cast<std::size_t>(row)]) {
+                EXPECT_NE(cell, "past") << what << " row " << row + 1;
+                if (cell != " ") ++lit;
+            }
+            if (lit > 0) {
+                ++pictureRows;
+                EXPECT_EQ(lit, c.PictureColumns) << what << " row " << row + 1;
+            }
+        }
+        EXPECT_EQ(pictureRows, c.PictureRows) << what;
     }
 }
 
