@@ -68,6 +68,54 @@ char ChooseItem(std::string_view title, MenuBlock block, const SetupRecord& setu
     return picked.Key;
 }
 
+// Does what the item of a menu's letter does. The menus draw themselves again
+// afterwards, so G, which has no screen of its own, shows its new value at once.
+void DoItem(MenuBlock block, char key, SetupRecord& setup) {
+    switch (block) {
+        case MenuBlock::MainItems:
+            switch (key) {
+                case '1': GameMenu(setup); break;
+                case '2': ModemMenu(setup); break;
+                case 'D': EditDescription(setup); break;
+                case 'L': PickSetupToLoad(); break;
+                case 'S': PickSetupToSave(); break;
+                case 'R': RunSerialGame(setup); break;
+                default: break;
+            }
+            break;
+        case MenuBlock::GameSummary:
+            switch (key) {
+                case 'D': PickSkill(setup); break;
+                case 'G': ToggleGameType(setup); break;
+                case 'M': PickMonsters(setup); break;
+                case 'L': PickEpisodeLevel(setup); break;
+                case 'S': PickSaveSlot(setup); break;
+                case 'C': EditGameConfig(setup); break;
+                default: break;
+            }
+            break;
+        case MenuBlock::ModemSummary:
+            switch (key) {
+                case 'C': PickComPort(setup); break;
+                case 'S': EditSerialDriver(setup); break;
+                case 'E': EditExtraArgs(setup); break;
+                case 'T': PickConnection(setup); break;
+                default: break;
+            }
+            break;
+    }
+}
+
+// Runs a menu until Q. The highlight is remembered while the menu runs; each run
+// opens on its first item (the main menu runs once, for the whole program).
+void RunMenu(std::string_view title, MenuBlock block, SetupRecord& setup) {
+    int position = 0;
+    for (char key = ChooseItem(title, block, setup, position); key != 'Q';
+         key = ChooseItem(title, block, setup, position)) {
+        DoItem(block, key, setup);
+    }
+}
+
 }  // namespace
 
 void ShowMenuRows(MenuBlock block, const SetupRecord& setup) {
@@ -81,53 +129,11 @@ void ShowMenuRows(MenuBlock block, const SetupRecord& setup) {
 
 void ShowMainItems() { ShowMenuRows(MenuBlock::MainItems, SetupRecord{}); }
 
-void MainMenu() {
-    // The highlight is remembered for the whole run; 0 starts on the first item.
-    int position = 0;
-    for (;;) {
-        SetupRecord& setup = Setup.ActiveSetup;
-        switch (ChooseItem(MainTitle, MenuBlock::MainItems, setup, position)) {
-            case '1': GameMenu(setup); break;
-            case '2': ModemMenu(setup); break;
-            case 'D': EditDescription(setup); break;
-            case 'L': PickSetupToLoad(); break;
-            case 'S': PickSetupToSave(); break;
-            case 'R': RunSerialGame(setup); break;
-            case 'Q': return;
-            default: break;
-        }
-    }
-}
+void MainMenu() { RunMenu(MainTitle, MenuBlock::MainItems, Setup.ActiveSetup); }
 
-void GameMenu(SetupRecord& setup) {
-    int position = 0;  // every visit opens on D
-    for (;;) {
-        switch (ChooseItem(GameTitle, MenuBlock::GameSummary, setup, position)) {
-            case 'D': PickSkill(setup); break;
-            case 'G': ToggleGameType(setup); break;  // no screen of its own: the menu shows the new value
-            case 'M': PickMonsters(setup); break;
-            case 'L': PickEpisodeLevel(setup); break;
-            case 'S': PickSaveSlot(setup); break;
-            case 'C': EditGameConfig(setup); break;
-            case 'Q': return;
-            default: break;
-        }
-    }
-}
+void GameMenu(SetupRecord& setup) { RunMenu(GameTitle, MenuBlock::GameSummary, setup); }
 
-void ModemMenu(SetupRecord& setup) {
-    int position = 0;  // every visit opens on C
-    for (;;) {
-        switch (ChooseItem(ModemTitle, MenuBlock::ModemSummary, setup, position)) {
-            case 'C': PickComPort(setup); break;
-            case 'S': EditSerialDriver(setup); break;
-            case 'E': EditExtraArgs(setup); break;
-            case 'T': PickConnection(setup); break;
-            case 'Q': return;
-            default: break;
-        }
-    }
-}
+void ModemMenu(SetupRecord& setup) { RunMenu(ModemTitle, MenuBlock::ModemSummary, setup); }
 
 void Farewell(std::string_view title) {
     platform::ClearScreen();
