@@ -368,14 +368,24 @@ int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std:
 
 namespace {
 
+DIR* ListingOfDescriptor(int descriptor) {
+    if (descriptor < 0) return nullptr;
+    DIR* listing = ::fdopendir(descriptor);
+    if (listing == nullptr) ::close(descriptor);
+    return listing;
+}
+
+}  // namespace
+
+DIR* OpenListing(const char* path) { return ListingOfDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+DIR* OpenListing(int dir) { return ListingOfDescriptor(::fcntl(dir, F_DUPFD_CLOEXEC, 0)); }
+
+namespace {
+
 void RemoveContents(int dir, std::string_view keep, int depth) {
-    int copy = ::dup(dir);
-    if (copy < 0) return;
-    DIR* listing = ::fdopendir(copy);
-    if (listing == nullptr) {
-        ::close(copy);
-        return;
-    }
+    DIR* listing = OpenListing(dir);
+    if (listing == nullptr) return;
     // Entries removed while the listing is read may let it skip some: read again
     // until a pass removes nothing.
     for (bool removed = true; removed;) {
@@ -414,6 +424,25 @@ bool IsNoiseLine(std::string_view line) {
     return false;
 }
 
+// The log's meaningful line that ends before end (the text in tail), trimmed, and
+// end moved to its start; empty when there is none.
+std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end) {
+    while (end > 0) {
+        std::size_t lineEnd = end;
+        while (lineEnd > 0 && (tail[lineEnd - 1] == '\n' || tail[lineEnd - 1] == '\r')) --lineEnd;
+        std::size_t start = lineEnd;
+        while (start > 0 && tail[start - 1] != '\n' && tail[start - 1] != '\r') --start;
+        end = start;
+        std::size_t last = lineEnd;
+        while (last > start && (tail[last - 1] == ' ' || tail[last - 1] == '\t')) --last;
+        std::size_t first = start;
+        while (first < last && (tail[first] == ' ' || tail[first] == '\t')) ++first;
+        std::string_view line(tail + first, last - first);
+        if (!line.empty() && !IsNoiseLine(line)) return line;
+    }
+    return {};
+}
+
 }  // namespace
 
 void RemoveDirectoryContents(int dir, std::string_view keep) { RemoveContents(dir, keep, RemoveDepth); }
@@ -432,27 +461,16 @@ void LastMeaningfulLogLine(int dir, std::string_view logName, char* out, std::si
     ::close(descriptor);
     if (got <= 0) return;
     std::size_t end = static_cast<std::size_t>(got);
-    while (end > 0) {
-        // One line back from end: [start, end) without its line end and trailing blanks.
-        std::size_t lineEnd = end;
-        while (lineEnd > 0 && (tail[lineEnd - 1] == '\n' || tail[lineEnd - 1] == '\r')) --lineEnd;
-        std::size_t start = lineEnd;
-        while (start > 0 && tail[start - 1] != '\n' && tail[start - 1] != '\r') --start;
-        end = start;
-        std::size_t last = lineEnd;
-        while (last > start && (tail[last - 1] == ' ' || tail[last - 1] == '\t')) --last;
-        std::size_t first = start;
-        while (first < last && (tail[first] == ' ' || tail[first] == '\t')) ++first;
-        std::string_view line(tail + first, last - first);
-        if (line.empty() || IsNoiseLine(line)) continue;
-        std::size_t length = 0;
-        for (char c : line) {
-            if (length + 1 >= capacity) break;
-            out[length++] = static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-        }
-        out[length] = '\0';
-        return;
+    std::string_view last = PreviousMeaningfulLine(tail, end);
+    // A line that ends in ":" is the start of the cause ("Failed to connect to
+    // 127.0.0.1:2399:" before "No response from server"): both make the line.
+    std::string_view before = PreviousMeaningfulLine(tail, end);
+    TextBuffer text = MakeBuffer(out, capacity);
+    if (!before.empty() && before.back() == ':') {
+        AppendShown(text, before);
+        Append(text, " ");
     }
+    AppendShown(text, last);
 }
 
 void SignalName(int signal, char* out, std::size_t capacity) {

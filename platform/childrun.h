@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -87,6 +88,11 @@ bool IsSafeBaseDirectory(const struct stat& info);
 // Makes BASE/PREFIXxxxxxx with mkdtemp, opens it, and checks it is this user's own
 // private directory. Returns its descriptor (path filled), or -1 with errno.
 int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std::size_t capacity);
+// A listing of the directory at path, or of the one open at dir (which stays open
+// and is not moved); nullptr when it cannot be read. closedir ends it.
+DIR* OpenListing(const char* path);
+DIR* OpenListing(int dir);
+
 // Removes everything in the directory open at dir, never following a link (a link
 // is removed itself), except the entry named keep (empty: none). Depth-bounded.
 void RemoveDirectoryContents(int dir, std::string_view keep);

@@ -201,13 +201,8 @@ constexpr long StaleSeconds = 10 * 60;
 
 // True when the directory open at descriptor holds no entry but the named ones.
 bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
-    int copy = ::dup(dir);
-    if (copy < 0) return false;
-    DIR* listing = ::fdopendir(copy);
-    if (listing == nullptr) {
-        ::close(copy);
-        return false;
-    }
+    DIR* listing = OpenListing(dir);
+    if (listing == nullptr) return false;
     bool only = true;
     while (const dirent* entry = ::readdir(listing)) {
         std::string_view name = entry->d_name;
@@ -237,13 +232,9 @@ bool IsTempDirName(const char* name) {
 // holding nothing beside D (the session's drive, whatever the DOS program wrote there)
 // but what a run makes are taken; they are removed without following a link.
 void RemoveStaleTempDirs(const char* base) {
-    int baseDir = ::open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseDir < 0) return;
-    DIR* listing = ::fdopendir(baseDir);
-    if (listing == nullptr) {
-        ::close(baseDir);
-        return;
-    }
+    DIR* listing = OpenListing(base);
+    if (listing == nullptr) return;
+    const int baseDir = ::dirfd(listing);
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(listing)) {
         if (!IsTempDirName(entry->d_name)) continue;
@@ -322,13 +313,8 @@ void FindUserConfig(char (&path)[PathCapacity]) {
     TextBuffer dirText = MakeBuffer(dirPath, sizeof(dirPath));
     Append(dirText, home);
     Append(dirText, "/.dosbox");
-    int dir = ::open(dirPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    DIR* listing = ::fdopendir(dir);
-    if (listing == nullptr) {
-        ::close(dir);
-        return;
-    }
+    DIR* listing = OpenListing(dirPath);
+    if (listing == nullptr) return;
     char best[256] = {};
     while (const dirent* entry = ::readdir(listing)) {
         std::string_view name = entry->d_name;

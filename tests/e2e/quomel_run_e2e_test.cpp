@@ -98,7 +98,7 @@ TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
     ASSERT_TRUE(e2e::WaitForExit(Session, status));
     EXPECT_EQ(status, 128 + c.Signal);
     for (int i = 0; i < e2e::ScaledMs(3000) / 25 && Alive(ChildPid); ++i) ::usleep(25000);
-    EXPECT_FALSE(Alive(ChildPid)) << c.Name << ": DOSBox " << ChildPid << " outlived QUOMEL";
+    EXPECT_FALSE(Alive(ChildPid)) << c.Name << ": the child " << ChildPid << " outlived QUOMEL";
     if (c.TerminalBack) {
         EXPECT_TRUE(e2e::SttyUnchanged(Session));
     }

@@ -246,7 +246,8 @@ TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
         {"LastLine",
          "echo 'NET_Init: Init network subsystem.'\necho 'Failed to connect to 127.0.0.1:2399:' >&2\n"
          "echo 'No response from server' >&2\necho 'ALSA lib: no card' >&2\nexit 1\n",
-         "No response from server"},
+         "Failed to connect to 127.0.0.1:2399: No response from server"},
+        {"LastLineAlone", "echo 'Loading level'\necho 'R_Init: out of memory' >&2\nexit 1\n", "R_Init: out of memory"},
         {"StatusOnly", "exit 4\n", "The game ended with status 4."},
         {"Signal", "echo 'about to crash'\nkill -SEGV $$\n", "The game was ended by a signal (SIGSEGV)."},
         {"ControlCharacters", "printf 'bad\\033[31mline\\n'\nexit 2\n", "bad?[31mline"},
