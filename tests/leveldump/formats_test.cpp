@@ -205,6 +205,31 @@ TEST_F(LevelFormatsTest, ABrokenTextmapIsWrittenAsItIsAndReported) {
     EXPECT_EQ(leveldump::Drawing.Things[1].Type, 44);
 }
 
+// A TEXTMAP lump of 300 MiB (a hole of the file, zeros: blanks to the parse) is read,
+// written and parsed up to the limit; textmap.txt ends with a comment line saying so.
+TEST_F(LevelFormatsTest, ATextmapPastTheLimitIsCutWithACommentLine) {
+    wadbuild::Wad wad;
+    wadbuild::AddTextmapLevel(wad, "E1M1", "");
+    wadbuild::Bytes bytes = wadbuild::Build(wad);
+    const std::int64_t size = std::int64_t{300} << 20;
+    wadbuild::Lump& lump = wad.Lumps[1];
+    lump.OverrideOffset = true;
+    lump.Offset = static_cast<std::int64_t>(bytes.size());
+    lump.OverrideSize = true;
+    lump.Size = size;
+    bytes = wadbuild::Build(wad);
+    ASSERT_TRUE(wadbuild::WriteSparseFile("DOOM1.WAD", bytes, bytes.size() + static_cast<std::uint64_t>(size)));
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    const std::string cut = "Cut after 268435456 bytes: the lump holds 314572800, more than any real level";
+    EXPECT_EQ(r.Err, "dump/textmap.txt: " + cut + "\n");
+    const std::string text = Dump("textmap.txt");
+    EXPECT_EQ(text.size(), leveldump::TextmapLimit + 5 + cut.size() + 2);
+    EXPECT_LE(text.size(), leveldump::TextmapFileBound);
+    EXPECT_EQ(text.substr(leveldump::TextmapLimit), "\r\n// " + cut + "\r\n");
+    EXPECT_EQ(text.find_first_not_of('\0'), leveldump::TextmapLimit);
+}
+
 TEST_F(LevelFormatsTest, NoMemoryForTheTextmapStopsTheRun) {
     wadbuild::Wad wad;
     wadbuild::AddTextmapLevel(wad, "E1M1", "vertex { x = 1; y = 1; }");
