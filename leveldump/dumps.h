@@ -175,7 +175,8 @@ constexpr DumpFileRow HexenLinedefsFile =
                "PSDT=Pointer to sidedef for the TOP\r\n",
                HexenLinedefsLayout);
 
-// The most bytes the dump file of a row's position can hold in any level format.
+// The most bytes the dump file of a row's position can hold in any level format (the
+// fuzz target's check).
 constexpr std::uint64_t DumpFileBound(int position) {
     const std::uint64_t bound = DumpFiles[position].SizeBound;
     const std::uint64_t hexen = position == 0 ? HexenThingsFile.SizeBound

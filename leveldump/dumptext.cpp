@@ -173,10 +173,6 @@ void WriteLayoutLines(DumpFile& file, int layout, const std::uint8_t* records, s
     LinesOfLayout(file, layout, records, count, std::make_index_sequence<RecordLayoutCount>{});
 }
 
-void WriteRecordLines(DumpFile& file, LevelLump lump, const std::uint8_t* records, std::uint32_t count) {
-    WriteLayoutLines(file, static_cast<int>(lump), records, count);
-}
-
 void FormatListWord(char* out, std::uint16_t word) {
     Hex(out, word, 4)[0] = ',';
 }

@@ -16,7 +16,8 @@ namespace leveldump {
 // than the width is written whole, never cut.
 // %*d: a signed number in decimal, right-aligned with spaces to the width.
 char* PutDecimal(char* at, int value, unsigned width);
-// %05d: the record index, zeros in front up to five digits.
+// %05d: the record index, zeros in front up to five digits (tests only: the record
+// lines write it themselves).
 char* PutIndex(char* at, std::uint32_t index);
 // %*X: an unsigned number in upper-case hexadecimal, right-aligned with spaces.
 char* PutHex(char* at, unsigned value, unsigned width);
@@ -85,9 +86,8 @@ inline void DumpWritten(DumpFile& dump, char* end) {
 }
 // Appends bytes as they are (the texts carry their CR LF).
 void WriteDumpText(DumpFile& dump, std::string_view text);
-// The lines of count records of a record lump lying one after the other, indexed from 0.
-void WriteRecordLines(DumpFile& dump, LevelLump lump, const std::uint8_t* records, std::uint32_t count);
-// The same for any record layout of RecordDumps (0 .. RecordLayoutCount - 1).
+// The lines of count records lying one after the other, indexed from 0, in a record
+// layout of RecordDumps (0 .. RecordLayoutCount - 1; a record lump's own is its LevelLump).
 void WriteLayoutLines(DumpFile& dump, int layout, const std::uint8_t* records, std::uint32_t count);
 // Writes what is buffered and closes the file (removes it when Broken).
 void CloseDump(DumpFile& dump);

@@ -79,7 +79,7 @@ unsigned long PresenterBytesSent();
 // ---- Model access (tests, presenter) -------------------------------------------
 
 ScreenCell CellAt(int column, int row);  // 1-based
-// The row's 80 characters as code page 437 bytes into out (no terminator).
+// Tests only: the row's 80 characters as code page 437 bytes into out (no terminator).
 void RowBytes(int row, char (&out)[ScreenColumns]);
 // The row as UTF-8 text with trailing blanks removed, into out (NUL-terminated).
 // Long work between key reads (a directory walk, a dump) asks for the break itself:

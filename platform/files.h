@@ -50,7 +50,7 @@ int ReadSome(FileHandle& file, void* buffer, std::size_t count, std::size_t& got
 int WriteBytes(FileHandle& file, const void* buffer, std::size_t count);
 int SeekFile(FileHandle& file, std::int64_t byteOffset);  // from the start of the file
 int SeekRecord(FileHandle& file, std::int64_t record, std::size_t recordSize);
-int FilePosition(FileHandle& file, std::int64_t& position);
+int FilePosition(FileHandle& file, std::int64_t& position);  // tests only
 int FileSize(FileHandle& file, std::int64_t& size);
 int CloseFile(FileHandle& file);  // a full disk that shows only here gives ErrorDiskWrite
 int DeleteFile(std::string_view name);

@@ -487,7 +487,7 @@ TEST_F(DumpLines, RecordLinesAreThoseOfPrintfWithCrLf) {
                     record[b] = next() % 4 == 0 ? 0 : static_cast<std::uint8_t>('A' + next() % 26);
         }
         leveldump::CreateDump(*file, "lines.lev");
-        leveldump::WriteRecordLines(*file, lump, records.data(), Count);
+        leveldump::WriteLayoutLines(*file, t, records.data(), Count);
         leveldump::CloseDump(*file);
         const std::string text = ReadWhole("dump/lines.lev");
         std::size_t at = 0;
