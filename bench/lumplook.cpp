@@ -1,5 +1,6 @@
 // LUMPLOOK as a whole process, without a window, on the largest ExMy level of
-// freedoom1.wad and on all its levels, against the floor: the same ten dump files
+// freedoom1.wad and on all levels of freedoom1.wad and freedoom2.wad (the latter
+// named by LUMPLOOK_WAD), against the floor: the same ten dump files
 // removed and copied again into the same place, as LUMPLOOK replaces them. Each
 // iteration spawns the built program (stdin /dev/null, so the end of input answers
 // the key wait; no DISPLAY) in a scratch directory. Skipped when freedoom is not
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const FreedoomWad = "/usr/share/games/doom/freedoom1.wad";
+const char* const Freedoom2Wad = "/usr/share/games/doom/freedoom2.wad";
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -41,44 +43,58 @@ std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
-// The ExMy levels of freedoom1.wad in directory order, with the bytes of their ten lumps.
-struct LevelSize {
+// A level, its WAD (nullptr: DOOM1.WAD, else the name LUMPLOOK_WAD gives) and the
+// bytes of its ten lumps.
+struct BenchLevel {
     std::string Name;
+    const char* Wad;
     std::uint64_t Bytes;
 };
-std::vector<LevelSize> Levels() {
-    std::ifstream in(FreedoomWad, std::ios::binary);
+
+// The levels of a WAD in directory order: ExMy, or MAPxx where mapNames.
+std::vector<BenchLevel> Levels(const char* path, const char* variable, bool mapNames) {
+    std::ifstream in(path, std::ios::binary);
     const std::string wad((std::istreambuf_iterator<char>(in)), {});
-    std::vector<LevelSize> levels;
+    std::vector<BenchLevel> levels;
     if (wad.size() < 12) return levels;
     const std::size_t count = Le32(wad, 4), directory = Le32(wad, 8);
     for (std::size_t e = 0; e + 10 < count && directory + 16 * (e + 11) <= wad.size(); ++e) {
         std::string name = wad.substr(directory + 16 * e + 8, 8);
         name = name.substr(0, name.find('\0'));
-        if (name.size() != 4 || name[0] != 'E' || name[2] != 'M') continue;
+        const bool level = mapNames ? name.size() == 5 && name.compare(0, 3, "MAP") == 0
+                                    : name.size() == 4 && name[0] == 'E' && name[2] == 'M';
+        if (!level) continue;
         std::uint64_t bytes = 0;
         for (std::size_t l = 1; l <= 10; ++l) bytes += Le32(wad, directory + 16 * (e + l) + 4);
-        levels.push_back({name, bytes});
+        levels.push_back({name, variable, bytes});
     }
     return levels;
 }
 
-// The environment of the spawned programs: this one's without a display.
-std::vector<char*> NoDisplayEnvironment() {
+// The environment of the spawned programs: this one's without a display and without
+// LUMPLOOK_WAD, then variable (LUMPLOOK_WAD=...) where given.
+std::vector<char*> NoDisplayEnvironment(const char* variable) {
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+            std::strncmp(*e, "LUMPLOOK_WAD=", 13) != 0)
+            env.push_back(*e);
+    if (variable != nullptr) env.push_back(const_cast<char*>(variable));
     env.push_back(nullptr);
     return env;
 }
 
-// Runs argv in the current directory with stdin, stdout and stderr on /dev/null;
-// returns the seconds it took, or a negative value when it failed.
-double RunProcess(const std::vector<std::string>& args) {
+// Runs argv in the current directory with stdin, stdout and stderr on /dev/null, with
+// LUMPLOOK_WAD=wad in the environment where wad is given; returns the seconds it
+// took, or a negative value when it failed.
+double RunProcess(const std::vector<std::string>& args, const char* wad = nullptr) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    static std::vector<char*> env = NoDisplayEnvironment();
+    static std::vector<char*> plain = NoDisplayEnvironment(nullptr);
+    static const std::string second = std::string("LUMPLOOK_WAD=") + Freedoom2Wad;
+    static std::vector<char*> named = NoDisplayEnvironment(second.c_str());
+    std::vector<char*>& env = wad == nullptr ? plain : named;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
@@ -97,8 +113,8 @@ double RunProcess(const std::vector<std::string>& args) {
 struct BenchSetup {
     bool Ready = false;
     std::string Error;
-    std::string Largest;             // the level whose ten lumps hold the most bytes
-    std::vector<std::string> Names;  // every level, in directory order
+    BenchLevel Largest;               // freedoom1's level whose ten lumps hold the most bytes
+    std::vector<BenchLevel> Levels;  // every level, freedoom1's then freedoom2's, in directory order
     fs::path Scratch;
     std::string Program;
 };
@@ -113,15 +129,17 @@ BenchSetup& Setup() {
         return setup;
     }
     std::uint64_t largestBytes = 0;
-    for (const LevelSize& level : Levels()) {
-        setup.Names.push_back(level.Name);
+    for (const BenchLevel& level : Levels(FreedoomWad, nullptr, false)) {
+        setup.Levels.push_back(level);
         if (level.Bytes > largestBytes) {
             largestBytes = level.Bytes;
-            setup.Largest = level.Name;
+            setup.Largest = level;
         }
     }
+    if (fs::exists(Freedoom2Wad))
+        for (const BenchLevel& level : Levels(Freedoom2Wad, Freedoom2Wad, true)) setup.Levels.push_back(level);
     char pattern[] = "/tmp/hangar-bench-lumplook-XXXXXX";
-    if (setup.Names.empty() || mkdtemp(pattern) == nullptr) {
+    if (setup.Levels.empty() || mkdtemp(pattern) == nullptr) {
         setup.Error = "no level or no scratch directory";
         return setup;
     }
@@ -129,14 +147,14 @@ BenchSetup& Setup() {
     fs::current_path(setup.Scratch);
     fs::create_symlink(FreedoomWad, "DOOM1.WAD");
     setup.Program = std::string(HANGAR_BINARY_DIR) + "/bin/LUMPLOOK";
-    for (const std::string& level : setup.Names) {
-        if (RunProcess({setup.Program, level}) < 0) {
-            setup.Error = "LUMPLOOK failed on " + level;
+    for (const BenchLevel& level : setup.Levels) {
+        if (RunProcess({setup.Program, level.Name}, level.Wad) < 0) {
+            setup.Error = "LUMPLOOK failed on " + level.Name;
             return setup;
         }
-        fs::create_directories(fs::path("floor") / level);
+        fs::create_directories(fs::path("floor") / level.Name);
         for (const leveldump::DumpFileRow& file : leveldump::DumpFiles)
-            fs::copy_file(fs::path("dump") / file.FileName, fs::path("floor") / level / file.FileName);
+            fs::copy_file(fs::path("dump") / file.FileName, fs::path("floor") / level.Name / file.FileName);
     }
     setup.Ready = true;
     std::atexit([] { fs::current_path("/tmp"); fs::remove_all(Setup().Scratch); });
@@ -164,7 +182,7 @@ double RunFloor(const std::string& level) {
 // LUMPLOOK on the levels, then the floor for the same levels, in one iteration, so
 // that the two are measured side by side under the same load. The manual time is
 // LUMPLOOK's; the counters give both and the ratio of their sums.
-void PairedRuns(benchmark::State& state, const std::vector<std::string>& levels, const std::string& label) {
+void PairedRuns(benchmark::State& state, const std::vector<BenchLevel>& levels, const std::string& label) {
     BenchSetup& setup = Setup();
     if (!setup.Ready) {
         state.SkipWithError(setup.Error.c_str());
@@ -173,9 +191,9 @@ void PairedRuns(benchmark::State& state, const std::vector<std::string>& levels,
     std::vector<double> lumplookRuns, floorRuns;
     for (auto _ : state) {
         double lumplook = 0, floor = 0;
-        for (const std::string& level : levels) {
-            const double l = RunProcess({setup.Program, level});
-            const double f = RunFloor(level);
+        for (const BenchLevel& level : levels) {
+            const double l = RunProcess({setup.Program, level.Name}, level.Wad);
+            const double f = RunFloor(level.Name);
             if (l < 0 || f < 0) {
                 state.SkipWithError("a run failed");
                 return;
@@ -202,12 +220,12 @@ void PairedRuns(benchmark::State& state, const std::vector<std::string>& levels,
 }
 
 void BM_LumplookLargestLevel(benchmark::State& state) {
-    PairedRuns(state, {Setup().Largest}, Setup().Largest);
+    PairedRuns(state, {Setup().Largest}, Setup().Largest.Name);
 }
 BENCHMARK(BM_LumplookLargestLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LumplookAllLevels(benchmark::State& state) {
-    PairedRuns(state, Setup().Names, std::to_string(Setup().Names.size()) + " levels");
+    PairedRuns(state, Setup().Levels, std::to_string(Setup().Levels.size()) + " levels");
 }
 BENCHMARK(BM_LumplookAllLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
