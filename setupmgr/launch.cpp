@@ -273,6 +273,7 @@ std::string_view ProgramName(std::string_view named) {
 }
 
 constexpr std::string_view NotOnPath = "HANGAR_GAME names a program on none of PATH's absolute directories.";
+constexpr std::string_view NotStarted = "The program HANGAR_GAME names could not be started.";
 constexpr std::string_view TooManyWords = "HANGAR_GAME holds more words than fit a command line.";
 
 // The module's one game command line: HANGAR_GAME's words and the setup's arguments.
@@ -295,7 +296,9 @@ void RunNativeGame(const SetupRecord& setup) {
         }
     }
     const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]));
-    ShowRunEnd(error, platform::LastRunReport());
+    // A start that failed for want of the program itself names where it came from.
+    const platform::RunReport& report = platform::LastRunReport();
+    ShowRunEnd(error, error != 0 && report.LineCount == 0 ? OneLineReport(false, NotStarted) : report);
 }
 
 }  // namespace

@@ -340,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "HANGAR_GAME names a program on none of PATH's absolute directories.", "",
                         "Press any key to return to menu ..."}},
         RefusedRunCase{"GameNotThere", "./nogame.sh", "10.0.0.5",
-                       {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.", "",
+                       {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.",
+                        "The program HANGAR_GAME names could not be started.", "",
                         "Press any key to return to menu ..."}}),
     [](const ::testing::TestParamInfo<RefusedRunCase>& info) { return info.param.Name; });
 
