@@ -118,6 +118,7 @@ TEST_F(QuomelRunE2E, KeysTypedDuringARunNeverShowNorReachTheMenu) {
     ASSERT_TRUE(StartAndRun());
     ASSERT_TRUE(e2e::SendText(Session, "2q"));
     ASSERT_TRUE(e2e::SendKeys(Session, {"Down", "Down", "Enter"}));
+    ::usleep(200000);  // time for the terminal to echo, were the echo on
     e2e::TermScreen screen;
     ASSERT_TRUE(e2e::Capture(Session, screen));
     for (int row = 1; row <= 25; ++row) {

@@ -43,12 +43,18 @@ std::string Show(const Parsed& p, bool details = false) {
     for (const DrawLinedef& l : p.Linedefs) {
         s += "l(" + (l.V1 == NoVertex ? std::string("-") : n(l.V1)) + "," + (l.V2 == NoVertex ? std::string("-") : n(l.V2)) +
              "," + n(l.Flags);
-        if (details) s += ":" + n(l.Special) + "," + n(l.Tag) + "," + n(l.Front) + "," + n(l.Back);
+        if (details) {
+            s += ':';  // then appends: GCC 12 warns (-Wrestrict, a false alarm) on "literal" + std::string at -O3
+            s += n(l.Special) + "," + n(l.Tag) + "," + n(l.Front) + "," + n(l.Back);
+        }
         s += ")";
     }
     for (const DrawThing& t : p.Things) {
         s += "t(" + n(t.X) + "," + n(t.Y) + "," + n(t.Type);
-        if (details) s += ":" + n(t.Angle) + "," + n(t.Options);
+        if (details) {
+            s += ':';
+            s += n(t.Angle) + "," + n(t.Options);
+        }
         s += ")";
     }
     if (p.Parse.ErrorLine != 0) s += " error@" + std::to_string(p.Parse.ErrorLine);

@@ -202,7 +202,7 @@ std::vector<std::vector<std::string>> CellsShown(std::string_view bytes, int col
                 column = semi == std::string::npos ? 0 : std::stoi(params.substr(semi + 1)) - 1;
             } else if (final == 'J' && params == "2") {
                 for (auto& line : cells)
-                    for (auto& cell : line) cell = " ";
+                    for (auto& cell : line) cell.assign(1, ' ');  // not = " ": GCC 12's false -Wrestrict at -O3
             }
             i = end + 1;
             continue;

@@ -31,7 +31,10 @@ SetupRecord With(Change change) {
 
 std::string Joined(const NativeArgs& args) {
     std::string line;
-    for (int i = 0; i < args.Count; ++i) line += (i ? " " : "") + std::string(args.Items[i]);
+    for (int i = 0; i < args.Count; ++i) {
+        if (i != 0) line += ' ';
+        line += args.Items[i];  // appends: GCC 12 warns (-Wrestrict, a false alarm) on "literal" + std::string at -O3
+    }
     return line;
 }
 
