@@ -220,8 +220,9 @@ protected:
         for (Player* player : {&Host, &Joiner}) {
             // Ended by a signal: the cause, where the log is kept, the pause; then
             // the menu with nothing of the keys typed during the game taken.
-            ASSERT_TRUE(e2e::WaitForText(player->Session, "Press any key to return to menu ..."));
-            ASSERT_TRUE(e2e::WaitForText(player->Session, "'s log: " + player->LogPath()));
+            ASSERT_TRUE(e2e::WaitForRow(player->Session, 5, "chocolate-doom was ended by a signal (SIGTERM)."));
+            ASSERT_TRUE(e2e::WaitForRow(player->Session, 6, "chocolate-doom's log: " + player->LogPath()));
+            ASSERT_TRUE(e2e::WaitForRow(player->Session, 8, "Press any key to return to menu ..."));
             ASSERT_TRUE(e2e::SendText(player->Session, " "));
             ASSERT_TRUE(e2e::WaitForText(player->Session, "Choose: 1"));
             ASSERT_TRUE(e2e::WaitForRow(player->Session, 1, "Quomelink v1.06b (C) 2026"));
@@ -261,12 +262,14 @@ TEST_F(NativeGameE2E, DialToNoGameSaysWhy) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Joiner, {}));
     // Chocolate Doom waits about five seconds for an answer.
-    ASSERT_TRUE(e2e::WaitForText(Joiner.Session, "No response from server", e2e::ScaledMs(20000)));
+    ASSERT_TRUE(e2e::WaitForRow(Joiner.Session, 5,
+                                "D_InitNetGame: Failed to connect to 127.0.0.1:" + port + ": No response from server",
+                                e2e::ScaledMs(20000)));
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("the dial to nowhere was reported after %.2f s\n", seconds);
     EXPECT_LT(seconds, 15.0 * e2e::TimeoutScale);
-    EXPECT_TRUE(e2e::WaitForText(Joiner.Session, "'s log: " + Joiner.LogPath()));
-    EXPECT_TRUE(e2e::WaitForText(Joiner.Session, "Press any key to return to menu ..."));
+    EXPECT_TRUE(e2e::WaitForRow(Joiner.Session, 6, "chocolate-doom's log: " + Joiner.LogPath()));
+    EXPECT_TRUE(e2e::WaitForRow(Joiner.Session, 8, "Press any key to return to menu ..."));
     ASSERT_TRUE(e2e::SendText(Joiner.Session, " "));
     ASSERT_TRUE(e2e::WaitForText(Joiner.Session, "Choose: 1"));
     ASSERT_TRUE(e2e::SendText(Joiner.Session, "q"));
