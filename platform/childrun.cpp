@@ -319,7 +319,7 @@ bool IsSafeBaseDirectory(const struct stat& info) {
     return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
 }
 
-int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity) {
+int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity, const char* fallback) {
     const char* tmpdir = std::getenv("TMPDIR");
     bool named = tmpdir != nullptr && tmpdir[0] == '/' && std::strlen(tmpdir) <= maxLength &&
                  std::strlen(tmpdir) < capacity;
@@ -333,8 +333,8 @@ int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity) {
         if (!S_ISDIR(info.st_mode)) return ENOTDIR;
         if (IsSafeBaseDirectory(info)) return 0;
     }
-    TextBuffer fallback = MakeBuffer(base, capacity);
-    Append(fallback, "/tmp");
+    TextBuffer safe = MakeBuffer(base, capacity);
+    Append(safe, fallback);
     if (::stat(base, &info) != 0) return errno;
     return IsSafeBaseDirectory(info) ? 0 : EPERM;
 }

@@ -77,11 +77,12 @@ void EndBySignal(int signal);
 // Where a run's private directory may go: TMPDIR when it is an absolute path whose
 // characters DOSBox's mount line takes as they are, no longer than maxLength, and a
 // directory no other user can rename entries in (owned by this user or root, not
-// writable by group or others unless sticky); else /tmp on the same terms. Fills
+// writable by group or others unless sticky); else fallback (/tmp; tests name
+// another) on the same terms. Fills
 // base and returns 0; EPERM when neither is safe, or the errno of a TMPDIR that
 // cannot be looked at (ENOENT, ENOTDIR ...): the run then names that directory
 // (base holds it) as the cause.
-int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity);
+int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity, const char* fallback = "/tmp");
 // True for a directory, by its stat, that no other user can rename entries in.
 bool IsSafeBaseDirectory(const struct stat& info);
 

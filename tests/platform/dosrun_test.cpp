@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "childrun.h"
 #include "console.h"
 #include "dosrun.h"
 #include "programrun.h"
@@ -574,6 +575,52 @@ TEST_F(DosRunTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
         ASSERT_EQ(report.LineCount, 1) << c.Tmpdir;
         EXPECT_EQ(std::string(report.Lines[0]), c.Line);
         EXPECT_FALSE(fs::exists("ARGS.TXT"));
+    }
+}
+
+// The base of the run directories: TMPDIR where no other user can rename entries in
+// it, else the fallback on the same terms, else the run is refused (EPERM).
+TEST_F(DosRunTest, TheRunBaseIsADirectoryNoOtherUserCanChange) {
+    struct Dir {
+        const char* Name;
+        mode_t Mode;
+        bool Theirs;  // owned by another user
+        bool Safe;
+    };
+    const Dir dirs[] = {
+        {"private", 0700, false, true}, {"shared", 0755, false, true},   {"sticky", 01777, false, true},
+        {"open", 0777, false, false},   {"group", 0770, false, false},   {"others", 0703, false, false},
+        {"theirs", 0755, true, false},  {"theirsticky", 01777, true, false},
+    };
+    for (const Dir& d : dirs) {
+        fs::create_directories(d.Name);
+        ASSERT_EQ(::chmod(d.Name, d.Mode), 0);
+        if (d.Theirs && ::chown(d.Name, 65534, 65534) != 0) continue;  // not root: no other owner to give
+        struct stat info;
+        ASSERT_EQ(::stat(d.Name, &info), 0);
+        EXPECT_EQ(platform::IsSafeBaseDirectory(info), d.Safe) << d.Name;
+    }
+    struct Case {
+        std::string Tmpdir;
+        std::string Fallback;
+        int Code;
+        std::string Base;
+    };
+    const Case cases[] = {
+        {Scratch + "/private", "/nonexistent", 0, Scratch + "/private"},
+        {Scratch + "/open", Scratch, 0, Scratch},
+        {Scratch + "/open", Scratch + "/group", EPERM, Scratch + "/group"},
+        {"", Scratch + "/open", EPERM, Scratch + "/open"},
+        {Scratch + "/none", "/tmp", ENOENT, Scratch + "/none"},
+    };
+    for (const Case& c : cases) {
+        if (c.Tmpdir.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+        char base[1280];
+        EXPECT_EQ(platform::ChooseRunBase(40 + Scratch.size(), base, sizeof(base), c.Fallback.c_str()), c.Code) << c.Tmpdir;
+        EXPECT_EQ(std::string(base), c.Base) << c.Tmpdir;
     }
 }
 
