@@ -28,11 +28,6 @@ std::string DriverPath() { return std::string(HANGAR_BINARY_DIR) + "/dos/SERSETU
 
 bool Listening(int port) { return e2e::PortInUse(port, false); }
 
-// Sets a counted text of the first record of a store.
-void PutText(std::string& record, std::size_t offset, const std::string& text) {
-    record[offset] = static_cast<char>(text.size());
-    record.replace(offset + 1, text.size(), text);
-}
 
 // One player: a scratch directory with QUOMEL.CFG and the driver, and QUOMEL in a pane.
 struct Player {
@@ -62,11 +57,11 @@ struct PlayerSetup {
     std::string record = quomeltest::DefaultRecordBytes();
     record[36] = static_cast<char>(setup.ComPort);
     record[38] = static_cast<char>(setup.Connection);
-    PutText(record, 39, setup.DialNumber);
+    quomeltest::PutRecordText(record, 39, setup.DialNumber);
     record[60] = static_cast<char>(setup.GameType);
     record[63] = static_cast<char>(setup.StartLevel);
-    PutText(record, 78, setup.ExtraArgs);
-    PutText(record, 129, setup.Driver);
+    quomeltest::PutRecordText(record, 78, setup.ExtraArgs);
+    quomeltest::PutRecordText(record, 129, setup.Driver);
     const std::string& driver = setup.Driver;
     std::string store;
     for (int slot = 0; slot < 20; ++slot) store += record;
@@ -101,14 +96,7 @@ struct PlayerSetup {
 ::testing::AssertionResult WaitForListener(Player& player, int port) {
     for (int i = 0; i < e2e::ScaledMs(20000) / 25 && !Listening(port); ++i) usleep(25000);
     if (!Listening(port)) return ::testing::AssertionFailure() << "nothing listens on port " << port;
-    e2e::TermScreen screen;
-    if (auto captured = e2e::Capture(player.Session, screen); !captured) return captured;
-    for (int row = 1; row <= 25; ++row) {
-        const std::string text = e2e::RowText(screen, row);
-        const bool expected = (row == 2 && text == "Running Serial DOOM....") || text.empty();
-        if (!expected) return ::testing::AssertionFailure() << "on the run screen:\n" << e2e::ScreenText(screen);
-    }
-    return ::testing::AssertionSuccess();
+    return e2e::OnlyRowHolds(player.Session, 2, "Running Serial DOOM....");
 }
 
 // Both players back at their menus (the drivers give up after 30 seconds at most),

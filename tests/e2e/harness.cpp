@@ -734,4 +734,16 @@ bool PortInUse(int port, bool udp) {
     return false;
 }
 
+::testing::AssertionResult OnlyRowHolds(Session& session, int row, std::string_view text) {
+    TermScreen screen;
+    if (auto captured = Capture(session, screen); !captured) return captured;
+    for (int r = 1; r <= screen.Rows; ++r) {
+        const std::string shown = RowText(screen, r);
+        if (r == row ? shown != text : !shown.empty()) {
+            return ::testing::AssertionFailure() << "row " << r << " of the screen:\n" << ScreenText(screen);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

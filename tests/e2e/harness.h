@@ -130,6 +130,9 @@ constexpr int DefaultTimeoutMs = ScaledMs(10000);
 // Waits until row (1-based) reads exactly text, trailing blanks not counted.
 ::testing::AssertionResult WaitForRow(Session& session, int row, std::string_view text,
                                       int timeoutMs = DefaultTimeoutMs);
+// Captures the pane and checks that row (1-based) reads exactly text and every other
+// row is empty (a run screen: nothing of a child's output, no echo of typed keys).
+::testing::AssertionResult OnlyRowHolds(Session& session, int row, std::string_view text);
 // Waits until no row of the pane holds text.
 ::testing::AssertionResult WaitForNoText(Session& session, std::string_view text,
                                          int timeoutMs = DefaultTimeoutMs);

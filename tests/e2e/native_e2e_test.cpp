@@ -34,11 +34,6 @@ constexpr const char* Iwad = "/usr/share/games/doom/freedoom1.wad";
 
 std::string GameVariable() { return std::string(GamePath) + " -iwad " + Iwad + " -nosound -nomusic"; }
 
-// Sets a counted text of a store record.
-void PutText(std::string& record, std::size_t offset, const std::string& text) {
-    record[offset] = static_cast<char>(text.size());
-    record.replace(offset + 1, text.size(), text);
-}
 
 // One player: a scratch directory with QUOMEL.CFG, a HOME for the game's own files,
 // a TMPDIR for the run's private directory (so the test finds the game's log), and
@@ -79,7 +74,7 @@ struct PlayerSetup {
     std::string record = quomeltest::DefaultRecordBytes();
     record[37] = static_cast<char>(setup.Skill);
     record[38] = static_cast<char>(setup.Connection);
-    PutText(record, 39, setup.DialNumber);
+    quomeltest::PutRecordText(record, 39, setup.DialNumber);
     record[60] = static_cast<char>(setup.GameType);
     record[62] = static_cast<char>(setup.Episode);
     record[63] = static_cast<char>(setup.StartLevel);
@@ -92,14 +87,7 @@ struct PlayerSetup {
 // The run screen: row 2 "Running Serial DOOM...." and nothing else, no game output
 // and no echo of typed keys.
 ::testing::AssertionResult OnlyRunScreen(Player& player) {
-    e2e::TermScreen screen;
-    if (auto captured = e2e::Capture(player.Session, screen); !captured) return captured;
-    for (int row = 1; row <= 25; ++row) {
-        const std::string text = e2e::RowText(screen, row);
-        const bool expected = (row == 2 && text == "Running Serial DOOM....") || text.empty();
-        if (!expected) return ::testing::AssertionFailure() << "on the run screen:\n" << e2e::ScreenText(screen);
-    }
-    return ::testing::AssertionSuccess();
+    return e2e::OnlyRowHolds(player.Session, 2, "Running Serial DOOM....");
 }
 
 ::testing::AssertionResult StartAndRun(Player& player, std::vector<std::pair<std::string, std::string>> environment) {

@@ -119,18 +119,13 @@ TEST_F(QuomelRunE2E, KeysTypedDuringARunNeverShowNorReachTheMenu) {
     ASSERT_TRUE(e2e::SendText(Session, "2q"));
     ASSERT_TRUE(e2e::SendKeys(Session, {"Down", "Down", "Enter"}));
     ::usleep(200000);  // time for the terminal to echo, were the echo on
-    e2e::TermScreen screen;
-    ASSERT_TRUE(e2e::Capture(Session, screen));
-    for (int row = 1; row <= 25; ++row) {
-        const std::string text = e2e::RowText(screen, row);
-        EXPECT_TRUE((row == 2 && text == "Running Serial DOOM....") || text.empty())
-            << "row " << row << " of the run screen:\n" << e2e::ScreenText(screen);
-    }
+    EXPECT_TRUE(e2e::OnlyRowHolds(Session, 2, "Running Serial DOOM...."));
     // Back at the main menu, as it was: neither the 2 (Modem Config Menu) nor the q
     // (quit) was taken.
     ASSERT_TRUE(e2e::WaitForText(Session, "Choose: 1", e2e::ScaledMs(10000)));
     ::usleep(300000);
     EXPECT_FALSE(e2e::ProgramEnded(Session));
+    e2e::TermScreen screen;
     ASSERT_TRUE(e2e::Capture(Session, screen));
     EXPECT_EQ(e2e::FindRow(screen, "Modem Config"), e2e::FindRow(screen, "2. Modem Config Menu")) << e2e::ScreenText(screen);
     ASSERT_TRUE(e2e::SendText(Session, "q"));

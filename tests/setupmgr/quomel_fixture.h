@@ -92,13 +92,15 @@ bool SameBytes(const Record& a, const Record& b) {
 
 // One default record of QUOMEL.CFG, built by hand from the record layout: every
 // byte behind a text is zero in a newly created store.
+// Sets the counted text at offset of a record's bytes: its length byte and characters.
+inline void PutRecordText(std::string& record, std::size_t offset, const std::string& text) {
+    record[offset] = static_cast<char>(text.size());
+    record.replace(offset + 1, text.size(), text);
+}
+
 inline std::string DefaultRecordBytes() {
     std::string record(142, '\0');
-    auto put = [&record](std::size_t offset, const char* text) {
-        const std::size_t n = std::strlen(text);
-        record[offset] = static_cast<char>(n);
-        record.replace(offset + 1, n, text);
-    };
+    auto put = [&record](std::size_t offset, const char* text) { PutRecordText(record, offset, text); };
     put(0, "<New Configuration>");
     record[36] = 2;  // ComPort
     record[37] = 3;  // Skill
