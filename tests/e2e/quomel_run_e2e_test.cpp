@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ChildNeverOutlivesQuomel,
 // DOSBox reads no keys from the terminal: what is typed during its run is neither
 // echoed onto the run screen nor taken by the menu afterwards.
 TEST_F(QuomelRunE2E, KeysTypedDuringARunNeverShowNorReachTheMenu) {
-    FakeEmulator("sleep 1");
+    FakeEmulator("sleep 2");  // time to type and look before the menu comes back
     ASSERT_TRUE(StartAndRun());
     ASSERT_TRUE(e2e::SendText(Session, "2q"));
     ASSERT_TRUE(e2e::SendKeys(Session, {"Down", "Down", "Enter"}));
