@@ -1,6 +1,6 @@
 // LUMPLOOK as a whole process, without a window, on the largest ExMy level of
 // freedoom1.wad and on all levels of freedoom1.wad and freedoom2.wad (the latter
-// named by LUMPLOOK_WAD), against the floor: the same ten dump files
+// named by LUMPLOOK_WAD), against the floor: the same ten dump files and two pictures
 // removed and copied again into the same place, as LUMPLOOK replaces them. Each
 // iteration spawns the built program (stdin /dev/null, so the end of input answers
 // the key wait; no DISPLAY) in a scratch directory. Skipped when freedoom is not
@@ -108,6 +108,15 @@ double RunProcess(const std::vector<std::string>& args, const char* wad = nullpt
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The files a run writes into dump/: the ten dump files and the two pictures.
+std::vector<std::string> RunFiles() {
+    std::vector<std::string> names;
+    for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) names.push_back(file.FileName);
+    names.push_back("overview.png");
+    names.push_back("overview.svg");
+    return names;
+}
+
 // The scratch directory: DOOM1.WAD linked to freedoom1.wad; each level's dump copied
 // to floor/<level>/ once, the source of the floor's copies.
 struct BenchSetup {
@@ -153,25 +162,26 @@ BenchSetup& Setup() {
             return setup;
         }
         fs::create_directories(fs::path("floor") / level.Name);
-        for (const leveldump::DumpFileRow& file : leveldump::DumpFiles)
-            fs::copy_file(fs::path("dump") / file.FileName, fs::path("floor") / level.Name / file.FileName);
+        for (const std::string& name : RunFiles())
+            fs::copy_file(fs::path("dump") / name, fs::path("floor") / level.Name / name);
     }
     setup.Ready = true;
     std::atexit([] { fs::current_path("/tmp"); fs::remove_all(Setup().Scratch); });
     return setup;
 }
 
-// The floor for one level: its ten dump files removed from dump/, then cp of the
+// The floor for one level: the files of its run (RunFiles) removed from dump/, then cp of the
 // same files from floor/<level>/ into dump/, timed together. The same work as
 // LUMPLOOK's on the disk: new files in place of the old ones (a cp over existing files
 // would truncate them and wait on their write-back instead).
 double RunFloor(const std::string& level) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> copy = {"/bin/cp"};
-    for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) {
-        const std::string target = std::string("dump/") + file.FileName;
+    static const std::vector<std::string> names = RunFiles();
+    for (const std::string& name : names) {
+        const std::string target = "dump/" + name;
         unlink(target.c_str());
-        copy.push_back("floor/" + level + "/" + file.FileName);
+        copy.push_back("floor/" + level + "/" + name);
     }
     copy.push_back("dump/");
     const double cp = RunProcess(copy);

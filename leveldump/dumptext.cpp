@@ -104,10 +104,10 @@ inline char* Decimal(char* at, int value, unsigned width) {
 
 inline char* Index(char* at, std::uint32_t index) { return PutNumber(at, index, false, 5, '0'); }
 
-inline char* Hex(char* at, unsigned value, unsigned width) {
+inline char* Hex(char* at, unsigned value, unsigned width, char fill = ' ') {
     unsigned length = 1;
     while (length < 8 && (value >> (4 * length)) != 0) ++length;
-    if (width > length) at = PutFill(at, width - length, ' ');
+    if (width > length) at = PutFill(at, width - length, fill);
     for (unsigned i = length; i > 0; --i) *at++ = HexDigits[(value >> (4 * (i - 1))) & 15u];
     return at;
 }
@@ -157,6 +157,7 @@ void Lines(DumpFile& file, const std::uint8_t* records, std::uint32_t count) {
 char* PutDecimal(char* at, int value, unsigned width) { return Decimal(at, value, width); }
 char* PutIndex(char* at, std::uint32_t index) { return Index(at, index); }
 char* PutHex(char* at, unsigned value, unsigned width) { return Hex(at, value, width); }
+char* PutHexZeros(char* at, unsigned value, unsigned width) { return Hex(at, value, width, '0'); }
 char* PutName(char* at, const std::uint8_t* field, unsigned width) { return Name(at, field, width); }
 
 namespace {

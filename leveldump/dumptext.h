@@ -21,6 +21,8 @@ char* PutDecimal(char* at, int value, unsigned width);
 char* PutIndex(char* at, std::uint32_t index);
 // %*X: an unsigned number in upper-case hexadecimal, right-aligned with spaces.
 char* PutHex(char* at, unsigned value, unsigned width);
+// %0*X: the same with zeros in front.
+char* PutHexZeros(char* at, unsigned value, unsigned width);
 // %-*s: the 8-byte name field up to its first NUL (all 8 without one), spaces behind
 // up to the width.
 char* PutName(char* at, const std::uint8_t* field, unsigned width);

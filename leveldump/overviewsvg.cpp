@@ -26,14 +26,14 @@ void PutName(char* out, std::size_t room, const char* name) {
     out[used] = '\0';
 }
 
-// One element's text, at most SvgElementRoom bytes.
-template <typename... Values>
-void PutElement(const char* format, Values... values) {
-    char* at = DumpRoom(Svg);
-    const int length = std::snprintf(at, SvgElementRoom, format, values...);
-    if (length > 0) DumpWritten(Svg, at + (static_cast<std::size_t>(length) < SvgElementRoom ? length : SvgElementRoom - 1));
+// The pieces of an element's text, written at `at` as the dump lines are: a text as
+// it stands, a number in decimal (%d), a colour or flags in hexadecimal (%06X, %04X).
+inline char* Text(char* at, std::string_view text) {
+    for (char c : text) *at++ = c;
+    return at;
 }
-static_assert(SvgElementRoom <= DumpRoomLimit);
+inline char* Number(char* at, std::int64_t value) { return PutDecimal(at, static_cast<int>(value), 0); }
+inline char* Colour(char* at, int colour) { return PutHexZeros(at, platform::PictureColour(colour), 6); }
 
 }  // namespace
 
@@ -70,20 +70,42 @@ void WriteOverviewSvg(const MapView& view, const LevelDrawing& drawing, const ch
         if (line.V1 >= drawing.VertexCount || line.V2 >= drawing.VertexCount) continue;
         const DrawVertex& a = drawing.Vertexes[line.V1];
         const DrawVertex& b = drawing.Vertexes[line.V2];
-        PutElement("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#%06X\"><title>Linedef %u: vertex %u (%d, %d) "
-                   "to vertex %u (%d, %d), flags 0x%04X, special %d, tag %d, front sidedef %d, back sidedef "
-                   "%d</title></line>\n",
-                   a.X, a.Y, b.X, b.Y, platform::PictureColour(static_cast<int>(line.Flags & 15u)), i, line.V1, a.X,
-                   a.Y, line.V2, b.X, b.Y, line.Flags, line.Special, line.Tag, line.Front, line.Back);
+        char* at = DumpRoom(Svg);
+        at = Number(Text(at, "<line x1=\""), a.X);
+        at = Number(Text(at, "\" y1=\""), a.Y);
+        at = Number(Text(at, "\" x2=\""), b.X);
+        at = Number(Text(at, "\" y2=\""), b.Y);
+        at = Colour(Text(at, "\" stroke=\"#"), static_cast<int>(line.Flags & 15u));
+        at = Number(Text(at, "\"><title>Linedef "), i);
+        at = Number(Text(at, ": vertex "), line.V1);
+        at = Number(Text(at, " ("), a.X);
+        at = Number(Text(at, ", "), a.Y);
+        at = Number(Text(at, ") to vertex "), line.V2);
+        at = Number(Text(at, " ("), b.X);
+        at = Number(Text(at, ", "), b.Y);
+        at = PutHexZeros(Text(at, "), flags 0x"), line.Flags, 4);
+        at = Number(Text(at, ", special "), line.Special);
+        at = Number(Text(at, ", tag "), line.Tag);
+        at = Number(Text(at, ", front sidedef "), line.Front);
+        at = Number(Text(at, ", back sidedef "), line.Back);
+        DumpWritten(Svg, Text(at, "</title></line>\n"));
     }
     // The things whose pixel is in the picture, over the lines.
     for (std::uint32_t i = 0; i < drawing.ThingCount; ++i) {
         const DrawThing& thing = drawing.Things[i];
         if (!InPicture(ToScreen(view, thing.X, thing.Y))) continue;
-        PutElement("<circle cx=\"%d\" cy=\"%d\" r=\"%lld\" fill=\"#%06X\"><title>Thing %u: type %d, angle %d, options %d, "
-                   "at (%d, %d)</title></circle>\n",
-                   thing.X, thing.Y, static_cast<long long>(scale), platform::PictureColour(thing.Type & 15), i,
-                   thing.Type, thing.Angle, thing.Options, thing.X, thing.Y);
+        char* at = DumpRoom(Svg);
+        at = Number(Text(at, "<circle cx=\""), thing.X);
+        at = Number(Text(at, "\" cy=\""), thing.Y);
+        at = Number(Text(at, "\" r=\""), scale);
+        at = Colour(Text(at, "\" fill=\"#"), thing.Type & 15);
+        at = Number(Text(at, "\"><title>Thing "), i);
+        at = Number(Text(at, ": type "), thing.Type);
+        at = Number(Text(at, ", angle "), thing.Angle);
+        at = Number(Text(at, ", options "), thing.Options);
+        at = Number(Text(at, ", at ("), thing.X);
+        at = Number(Text(at, ", "), thing.Y);
+        DumpWritten(Svg, Text(at, ")</title></circle>\n"));
     }
     WriteDumpText(Svg, "</g>\n</svg>\n");
     CloseDump(Svg);
