@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -443,7 +444,64 @@ std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end) {
     return {};
 }
 
+// A left log is removed by a later run once it is this old (seconds since its run
+// ended), so that the report of a run just failed keeps naming a log that is there.
+constexpr long StaleSeconds = 10 * 60;
+
+// True when the directory open at descriptor holds no entry but the named ones.
+bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
+    DIR* listing = OpenListing(dir);
+    if (listing == nullptr) return false;
+    bool only = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        bool known = name == "." || name == "..";
+        for (std::string_view allowed : names) known = known || name == allowed;
+        only = only && known;
+    }
+    ::closedir(listing);
+    return only;
+}
+
+// PREFIX and the six letters or digits of mkdtemp.
+bool IsRunDirectoryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size())) {
+        if (!IsLetterOrDigit(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void RemoveStaleRunDirectories(const char* base, std::string_view prefix, std::string_view logName,
+                               std::initializer_list<std::string_view> entries) {
+    char log[256];
+    TextBuffer logText = MakeBuffer(log, sizeof(log));
+    Append(logText, logName);
+    DIR* listing = OpenListing(base);
+    if (listing == nullptr) return;
+    const int baseDir = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsRunDirectoryName(entry->d_name, prefix)) continue;
+        int dir = ::openat(baseDir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        struct stat info;
+        bool take = ::fstat(dir, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
+                    now - info.st_mtime >= StaleSeconds;
+        int logDescriptor = take ? ::openat(dir, log, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        take = logDescriptor >= 0 && ::fstat(logDescriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_uid == ::geteuid() && ::flock(logDescriptor, LOCK_EX | LOCK_NB) == 0 && HoldsOnly(dir, entries);
+        if (take) {
+            RemoveDirectoryContents(dir, {});
+            ::unlinkat(baseDir, entry->d_name, AT_REMOVEDIR);
+        }
+        if (logDescriptor >= 0) ::close(logDescriptor);
+        ::close(dir);
+    }
+    ::closedir(listing);
+}
 
 void RemoveDirectoryContents(int dir, std::string_view keep) { RemoveContents(dir, keep, RemoveDepth); }
 
@@ -500,6 +558,9 @@ void SignalName(int signal, char* out, std::size_t capacity) {
 
 namespace {
 
+// The directory name of a logged run: "hangar-game-" and the six characters of mkdtemp.
+constexpr std::string_view GameDirPrefix = "hangar-game-";
+
 // The line of a run directory that cannot be made or filled: the temporary
 // directory is the cause.
 void ReportTempDirFault(std::string_view where, int error) {
@@ -531,14 +592,19 @@ int RunLoggedProgram(const char* path, char* const argv[], std::string_view logN
         ReportTempDirFault(base, error);
         return error;
     }
+    RemoveStaleRunDirectories(base, GameDirPrefix, logName, {logName});
     char dirPath[PathCapacity];
-    int dir = MakeRunDirectory(base, "hangar-game-", dirPath, sizeof(dirPath));
+    int dir = MakeRunDirectory(base, GameDirPrefix, dirPath, sizeof(dirPath));
     int error = dir >= 0 ? 0 : errno;
+    // The log, locked until the run and its child have ended (RemoveStaleRunDirectories).
     int logDescriptor = dir >= 0 ? ::openat(dir, log, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     if (error == 0 && logDescriptor < 0) error = errno;
+    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
     if (error != 0) {
         ReportTempDirFault(base, error);
+        if (logDescriptor >= 0) ::close(logDescriptor);
         if (dir >= 0) {
+            RemoveDirectoryContents(dir, {});
             ::close(dir);
             ::rmdir(dirPath);
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include <dirent.h>
@@ -93,6 +94,17 @@ int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std:
 // and is not moved); nullptr when it cannot be read. closedir ends it.
 DIR* OpenListing(const char* path);
 DIR* OpenListing(int dir);
+
+// Removes the directories that earlier runs in base left (BASE/PREFIXxxxxxx): the
+// log of a failed run, and all of a run whose program was ended while its child
+// ran. A run holds a lock on its log from the start, shared with its child (which
+// keeps the log open), so a directory is taken only when nothing holds that lock:
+// neither a run nor a child left running uses it. Only this user's private
+// directories (not links, no access for others) left alone for ten minutes, holding
+// the log and nothing at the top but the named entries, are taken; they are
+// removed without following a link.
+void RemoveStaleRunDirectories(const char* base, std::string_view prefix, std::string_view logName,
+                               std::initializer_list<std::string_view> entries);
 
 // Removes everything in the directory open at dir, never following a link (a link
 // is removed itself), except the entry named keep (empty: none). Depth-bounded.

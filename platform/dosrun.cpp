@@ -3,7 +3,7 @@
 // that runs the program, a link to the current directory for C: and DOSBox's log),
 // DOSBox runs as the child (childrun.h), and the directory is removed whole
 // afterwards; after a failed run only the log stays, for a while (see
-// RemoveStaleTempDirs).
+// RemoveStaleRunDirectories).
 #include "dosrun.h"
 
 #include <cerrno>
@@ -195,67 +195,6 @@ constexpr std::string_view LogLineStart = "DOSBox's log: ";
 constexpr std::size_t ReportLineLimit = sizeof(RunReport{}.Lines[0]) - 1;
 // The longest base directory whose log line the run screen shows whole.
 constexpr std::size_t BaseLimit = ReportLineLimit - (LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size());
-// A left log is removed by a later run once it is this old (seconds since its run
-// ended), so that the report of a run just failed keeps naming a log that is there.
-constexpr long StaleSeconds = 10 * 60;
-
-// True when the directory open at descriptor holds no entry but the named ones.
-bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
-    DIR* listing = OpenListing(dir);
-    if (listing == nullptr) return false;
-    bool only = true;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string_view name = entry->d_name;
-        bool known = name == "." || name == "..";
-        for (std::string_view allowed : names) known = known || name == allowed;
-        only = only && known;
-    }
-    ::closedir(listing);
-    return only;
-}
-
-bool IsTempDirName(const char* name) {
-    if (std::strncmp(name, TempDirPrefix.data(), TempDirPrefix.size()) != 0) return false;
-    const char* rest = name + TempDirPrefix.size();
-    for (int i = 0; i < 6; ++i) {
-        if (!IsLetterOrDigit(rest[i])) return false;
-    }
-    return rest[6] == '\0';
-}
-
-// Removes the directories that earlier runs in base left: the log of a failed run,
-// and the whole setup of a run whose QUOMEL was ended while DOSBox ran. A run holds
-// a lock on its log from the start, shared with DOSBox (which keeps it open), so
-// a directory is taken only when nothing holds that lock: neither a QUOMEL nor a
-// DOSBox (one left running by its ended QUOMEL included) uses it. Only this user's
-// private directories (not links, no access for others) left alone for StaleSeconds and
-// holding nothing beside D (the session's drive, whatever the DOS program wrote there)
-// but what a run makes are taken; they are removed without following a link.
-void RemoveStaleTempDirs(const char* base) {
-    DIR* listing = OpenListing(base);
-    if (listing == nullptr) return;
-    const int baseDir = ::dirfd(listing);
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsTempDirName(entry->d_name)) continue;
-        int dir = ::openat(baseDir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (dir < 0) continue;
-        struct stat info;
-        bool take = ::fstat(dir, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
-                    now - info.st_mtime >= StaleSeconds;
-        int log = take ? ::openat(dir, LogName.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-        take = log >= 0 && ::fstat(log, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-               ::flock(log, LOCK_EX | LOCK_NB) == 0 && HoldsOnly(dir, {"C", "E", "serial.conf", "D", LogName});
-        if (take) {
-            RemoveDirectoryContents(dir, {});
-            ::unlinkat(baseDir, entry->d_name, AT_REMOVEDIR);
-        }
-        if (log >= 0) ::close(log);
-        ::close(dir);
-    }
-    ::closedir(listing);
-}
-
 // Writes a new file in the directory open at dir; 0 or errno.
 int WriteNewFile(int dir, const char* name, std::string_view bytes) {
     int descriptor = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -546,7 +485,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         ReportRunDirectoryFault(base, error);
         return error;
     }
-    RemoveStaleTempDirs(base);
+    RemoveStaleRunDirectories(base, TempDirPrefix, LogName, {"C", "E", "serial.conf", "D", LogName});
     char dir[PathCapacity];
     int dirDescriptor = MakeRunDirectory(base, TempDirPrefix, dir, sizeof(dir));
     if (dirDescriptor < 0) {
@@ -558,7 +497,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     PlanDosRun(request, plan);
 
     // Everything is made through the directory's descriptor, never by its path. The
-    // log first, locked until the run and its DOSBox have ended (RemoveStaleTempDirs).
+    // log first, locked until the run and its DOSBox have ended (RemoveStaleRunDirectories).
     int logDescriptor = ::openat(dirDescriptor, LogName.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     int error = logDescriptor >= 0 ? 0 : errno;
     if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -279,6 +280,25 @@ TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
         }
         fs::remove_all(dirs[0]);
     }
+    // The log of a failed run stays for a while: the next logged run removes it once
+    // it is ten minutes old, and leaves a fresh one and one that holds more.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"hangar-game-Stale1", "hangar-game-Fresh1", "hangar-game-Extra1"}) {
+        const std::string dir = Scratch + "/" + name;
+        fs::create_directories(dir);
+        Write(dir + "/game.log", "Failed\n", 0600);
+        if (std::string(name) == "hangar-game-Extra1") Write(dir + "/notes.txt", "mine\n", 0600);
+        ::chmod(dir.c_str(), 0700);
+        if (std::string(name) != "hangar-game-Fresh1") fs::last_write_time(dir, old);
+    }
+    Write("game", "#!/bin/sh\nexit 0\n", 0755);
+    char* good[] = {const_cast<char*>("game"), nullptr};
+    EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/game").c_str(), good, "game.log", "The game"), 0);
+    EXPECT_FALSE(fs::exists(Scratch + "/hangar-game-Stale1"));
+    EXPECT_TRUE(fs::exists(Scratch + "/hangar-game-Fresh1/game.log"));
+    EXPECT_TRUE(fs::exists(Scratch + "/hangar-game-Extra1/notes.txt"));
+    for (const char* name : {"hangar-game-Fresh1", "hangar-game-Extra1"}) fs::remove_all(Scratch + "/" + name);
+
     // The program is taken as given: a failed start gives its code and leaves nothing.
     char* argv[] = {const_cast<char*>("none"), nullptr};
     EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/none").c_str(), argv, "game.log", "The game"), ENOENT);
