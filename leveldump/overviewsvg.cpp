@@ -2,6 +2,8 @@
 #include "overviewsvg.h"
 
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
 #include "dumptext.h"
 #include "graphics.h"
@@ -26,14 +28,37 @@ void PutName(char* out, std::size_t room, const char* name) {
     out[used] = '\0';
 }
 
-// The pieces of an element's text, written at `at` as the dump lines are: a text as
-// it stands, a number in decimal (%d), a colour or flags in hexadecimal (%06X, %04X).
-inline char* Text(char* at, std::string_view text) {
-    for (char c : text) *at++ = c;
-    return at;
+// A colour or flags in hexadecimal with zeros in front up to Digits (%06X, %04X).
+struct HexField {
+    unsigned Value;
+    unsigned Digits;
+};
+
+// One piece of an element's text at `at`, as the dump lines are written: a text as it
+// stands, a number in decimal (%d), a HexField.
+template <typename Piece>
+char* Put(char* at, const Piece& piece) {
+    if constexpr (std::is_integral_v<Piece>) {
+        return PutDecimal(at, static_cast<int>(piece), 0);
+    } else if constexpr (std::is_same_v<Piece, HexField>) {
+        return PutHexZeros(at, piece.Value, piece.Digits);
+    } else {
+        const std::string_view text(piece);
+        for (char c : text) *at++ = c;
+        return at;
+    }
 }
-inline char* Number(char* at, std::int64_t value) { return PutDecimal(at, static_cast<int>(value), 0); }
-inline char* Colour(char* at, int colour) { return PutHexZeros(at, platform::PictureColour(colour), 6); }
+
+// An element of its pieces, in order, into the buffer (at most SvgElementRoom bytes).
+template <typename... Pieces>
+void PutElement(const Pieces&... pieces) {
+    char* at = DumpRoom(Svg);
+    ((at = Put(at, pieces)), ...);
+    DumpWritten(Svg, at);
+}
+static_assert(SvgElementRoom <= DumpRoomLimit);
+
+HexField Colour(int colour) { return {platform::PictureColour(colour), 6}; }
 
 }  // namespace
 
@@ -70,42 +95,19 @@ void WriteOverviewSvg(const MapView& view, const LevelDrawing& drawing, const ch
         if (line.V1 >= drawing.VertexCount || line.V2 >= drawing.VertexCount) continue;
         const DrawVertex& a = drawing.Vertexes[line.V1];
         const DrawVertex& b = drawing.Vertexes[line.V2];
-        char* at = DumpRoom(Svg);
-        at = Number(Text(at, "<line x1=\""), a.X);
-        at = Number(Text(at, "\" y1=\""), a.Y);
-        at = Number(Text(at, "\" x2=\""), b.X);
-        at = Number(Text(at, "\" y2=\""), b.Y);
-        at = Colour(Text(at, "\" stroke=\"#"), static_cast<int>(line.Flags & 15u));
-        at = Number(Text(at, "\"><title>Linedef "), i);
-        at = Number(Text(at, ": vertex "), line.V1);
-        at = Number(Text(at, " ("), a.X);
-        at = Number(Text(at, ", "), a.Y);
-        at = Number(Text(at, ") to vertex "), line.V2);
-        at = Number(Text(at, " ("), b.X);
-        at = Number(Text(at, ", "), b.Y);
-        at = PutHexZeros(Text(at, "), flags 0x"), line.Flags, 4);
-        at = Number(Text(at, ", special "), line.Special);
-        at = Number(Text(at, ", tag "), line.Tag);
-        at = Number(Text(at, ", front sidedef "), line.Front);
-        at = Number(Text(at, ", back sidedef "), line.Back);
-        DumpWritten(Svg, Text(at, "</title></line>\n"));
+        PutElement("<line x1=\"", a.X, "\" y1=\"", a.Y, "\" x2=\"", b.X, "\" y2=\"", b.Y, "\" stroke=\"#",
+                   Colour(static_cast<int>(line.Flags & 15u)), "\"><title>Linedef ", i, ": vertex ", line.V1, " (", a.X,
+                   ", ", a.Y, ") to vertex ", line.V2, " (", b.X, ", ", b.Y, "), flags 0x", HexField{line.Flags, 4},
+                   ", special ", line.Special, ", tag ", line.Tag, ", front sidedef ", line.Front, ", back sidedef ",
+                   line.Back, "</title></line>\n");
     }
     // The things whose pixel is in the picture, over the lines.
     for (std::uint32_t i = 0; i < drawing.ThingCount; ++i) {
         const DrawThing& thing = drawing.Things[i];
         if (!InPicture(ToScreen(view, thing.X, thing.Y))) continue;
-        char* at = DumpRoom(Svg);
-        at = Number(Text(at, "<circle cx=\""), thing.X);
-        at = Number(Text(at, "\" cy=\""), thing.Y);
-        at = Number(Text(at, "\" r=\""), scale);
-        at = Colour(Text(at, "\" fill=\"#"), thing.Type & 15);
-        at = Number(Text(at, "\"><title>Thing "), i);
-        at = Number(Text(at, ": type "), thing.Type);
-        at = Number(Text(at, ", angle "), thing.Angle);
-        at = Number(Text(at, ", options "), thing.Options);
-        at = Number(Text(at, ", at ("), thing.X);
-        at = Number(Text(at, ", "), thing.Y);
-        DumpWritten(Svg, Text(at, ")</title></circle>\n"));
+        PutElement("<circle cx=\"", thing.X, "\" cy=\"", thing.Y, "\" r=\"", scale, "\" fill=\"#", Colour(thing.Type & 15),
+                   "\"><title>Thing ", i, ": type ", thing.Type, ", angle ", thing.Angle, ", options ", thing.Options,
+                   ", at (", thing.X, ", ", thing.Y, ")</title></circle>\n");
     }
     WriteDumpText(Svg, "</g>\n</svg>\n");
     CloseDump(Svg);
