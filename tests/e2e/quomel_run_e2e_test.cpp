@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -52,7 +53,8 @@ protected:
         e2e::SessionOptions options;
         options.Directory = Dir.Path;
         options.Program = e2e::ProgramPath("QUOMEL");
-        options.Environment = {{"HANGAR_DOSBOX", Dir.Path + "/fake-dosbox"}, {"HOME", Dir.Path}};
+        // The runs' directories in the scratch directory, which goes with the test.
+        options.Environment = {{"HANGAR_DOSBOX", Dir.Path + "/fake-dosbox"}, {"HOME", Dir.Path}, {"TMPDIR", Dir.Path}};
         if (auto started = e2e::StartSession(Session, options); !started) return started;
         if (auto menu = e2e::WaitForText(Session, "Choose: 1"); !menu) return menu;
         if (auto sent = e2e::SendText(Session, "r"); !sent) return sent;
@@ -101,6 +103,10 @@ TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
     EXPECT_FALSE(Alive(ChildPid)) << c.Name << ": the child " << ChildPid << " outlived QUOMEL";
     if (c.TerminalBack) {
         EXPECT_TRUE(e2e::SttyUnchanged(Session));
+        // The run cleaned up before QUOMEL ended by the signal.
+        for (const auto& entry : std::filesystem::directory_iterator(Dir.Path)) {
+            EXPECT_NE(entry.path().filename().string().rfind("hangar-dosbox-", 0), 0u) << entry.path();
+        }
     }
 }
 
