@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -576,6 +579,37 @@ TEST_F(DosRunTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
         EXPECT_EQ(std::string(report.Lines[0]), c.Line);
         EXPECT_FALSE(fs::exists("ARGS.TXT"));
     }
+}
+
+// A full temporary directory (a 4 KiB memory file system, filled) is named as the
+// cause too, with the system's reason, not left as a bare "DOS Error #28". The file
+// system is mounted in a mount namespace of this test's own process, so it goes with
+// the process; where no namespace or mount can be had (not root), the test is skipped.
+TEST_F(DosRunTest, AFullTemporaryDirectoryIsNamedAsTheCause) {
+    FakeEmulator("touch \"$dir/D/STARTED\"\n");
+    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    const std::string full = Scratch + "/full";
+    fs::create_directories(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k,mode=0700") != 0) {
+        GTEST_SKIP() << "no tmpfs mount here: " << std::strerror(errno);
+    }
+    {
+        std::ofstream fill(full + "/fill", std::ios::binary);
+        const std::string block(1024, 'x');
+        for (int i = 0; i < 16 && fill; ++i) fill << block;
+    }
+    ::setenv("TMPDIR", full.c_str(), 1);
+    const int code = platform::RunProgram("SERSETUP.EXE", " -com3", &Cable);
+    ::umount2(full.c_str(), MNT_DETACH);
+    EXPECT_EQ(code, ENOSPC);
+    const platform::RunReport& report = platform::LastRunReport();
+    EXPECT_FALSE(report.Refused);
+    ASSERT_EQ(report.LineCount, 1);
+    const std::string line(report.Lines[0]);
+    EXPECT_EQ(line.rfind("Temporary directory " + full, 0), 0u) << line;
+    EXPECT_NE(line.find(": No space left on device"), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists("ARGS.TXT"));
 }
 
 // The base of the run directories: TMPDIR where no other user can rename entries in
