@@ -1,8 +1,9 @@
-// The child of a program run: started by fork and execve (so that the child itself
-// can ask for the parent-death signal before it becomes the program, which
-// posix_spawn cannot do), waited for with the ending signals held, so that one that
-// comes meanwhile is passed on to the child before this program ends by it; and the
-// run's private directory with its log.
+// A child program's run: its file told by its first bytes and found on PATH; the
+// child started by fork and execve (so that the child itself can ask for the
+// parent-death signal before it becomes the program, which posix_spawn cannot do),
+// waited for with the ending signals held, so that one that comes meanwhile is
+// passed on to the child before this program ends by it; and the run's private
+// directory with its log.
 #include "childrun.h"
 
 #include <cerrno>
@@ -25,11 +26,7 @@
 #endif
 
 #include "console.h"
-#include "dosbox.h"
-#include "dosrun.h"
-#include "filefaults.h"
-#include "filenames.h"
-#include "programrun.h"
+#include "runreport.h"
 #include "termchild.h"
 #include "termsignals.h"
 #include "text.h"
@@ -221,24 +218,49 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
 
 }  // namespace
 
-TextBuffer MakeBuffer(char* data, std::size_t capacity) {
-    data[0] = '\0';
-    return TextBuffer{data, capacity, 0};
-}
+// ---- The program's file ---------------------------------------------------------------
 
-void Append(TextBuffer& buffer, std::string_view text) {
-    for (char c : text) {
-        if (buffer.Length + 1 >= buffer.Capacity) break;
-        buffer.Data[buffer.Length++] = c;
+ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size) {
+    if (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return ProgramHead::Image;
+    if (size >= 2 && head[0] == '#' && head[1] == '!') return ProgramHead::Script;
+#if defined(__APPLE__)
+    if (size >= 4) {
+        static constexpr unsigned char MachMagics[][4] = {
+            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
+            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
+        };
+        for (const auto& magic : MachMagics) {
+            if (std::memcmp(head, magic, 4) == 0) return ProgramHead::Image;
+        }
     }
-    buffer.Data[buffer.Length] = '\0';
+#endif
+    return ProgramHead::Other;
 }
 
-void AppendNumber(TextBuffer& buffer, long value) { Append(buffer, Decimal(value).View()); }
-
-void AppendShown(TextBuffer& buffer, std::string_view text) {
-    for (char c : text) Append(buffer, static_cast<unsigned char>(c) < 32 || c == 127 ? "?" : std::string_view(&c, 1));
+bool IsExecutableFile(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && ::access(path, X_OK) == 0;
 }
+
+bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return false;
+    const char* variable = std::getenv("PATH");
+    std::string_view search = variable != nullptr ? std::string_view(variable) : std::string_view();
+    while (!search.empty()) {
+        std::size_t colon = search.find(':');
+        std::string_view dir = search.substr(0, colon);
+        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
+        if (dir.empty() || dir[0] != '/' || dir.size() + 1 + name.size() + 1 > capacity) continue;
+        std::memcpy(path, dir.data(), dir.size());
+        path[dir.size()] = '/';
+        std::memcpy(path + dir.size() + 1, name.data(), name.size());
+        path[dir.size() + 1 + name.size()] = '\0';
+        if (IsExecutableFile(path)) return true;
+    }
+    return false;
+}
+
+// ---- The child -------------------------------------------------------------------------
 
 int RunChild(ChildRun& run) {
     run.WaitStatus = 0;
@@ -551,19 +573,10 @@ void SignalName(int signal, char* out, std::size_t capacity) {
     }
     TextBuffer text = MakeBuffer(out, capacity);
     Append(text, "signal ");
-    AppendNumber(text, signal);
+    AppendDecimal(text, signal);
 }
 
-// ---- A logged run ------------------------------------------------------------------------
-
-namespace {
-
-// The directory name of a logged run: "hangar-game-" and the six characters of mkdtemp.
-constexpr std::string_view GameDirPrefix = "hangar-game-";
-
-// The line of a run directory that cannot be made or filled: the temporary
-// directory is the cause.
-void ReportTempDirFault(std::string_view where, int error) {
+void ReportRunDirectoryFault(std::string_view where, int error) {
     char line[80];
     TextBuffer out = MakeBuffer(line, sizeof(line));
     Append(out, "Temporary directory ");
@@ -571,89 +584,6 @@ void ReportTempDirFault(std::string_view where, int error) {
     Append(out, ": ");
     Append(out, std::strerror(error));
     SetRunReport(false, line);
-}
-
-}  // namespace
-
-void ReportRunDirectoryFault(std::string_view where, int error) { ReportTempDirFault(where, error); }
-
-int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who) {
-    ClearRunReport();
-    if (int fault = TakeFileFault(FileOperation::Run)) return fault;
-    char log[256];
-    TextBuffer logText = MakeBuffer(log, sizeof(log));
-    Append(logText, logName);
-    char base[PathCapacity];
-    if (int error = ChooseRunBase(40, base, sizeof(base))) {
-        if (error == EPERM) {
-            SetRunReport(true, UnsafeTempDirLine);
-            return EINVAL;
-        }
-        ReportTempDirFault(base, error);
-        return error;
-    }
-    RemoveStaleRunDirectories(base, GameDirPrefix, logName, {logName});
-    char dirPath[PathCapacity];
-    int dir = MakeRunDirectory(base, GameDirPrefix, dirPath, sizeof(dirPath));
-    int error = dir >= 0 ? 0 : errno;
-    // The log, locked until the run and its child have ended (RemoveStaleRunDirectories).
-    int logDescriptor = dir >= 0 ? ::openat(dir, log, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-    if (error == 0 && logDescriptor < 0) error = errno;
-    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
-    if (error != 0) {
-        ReportTempDirFault(base, error);
-        if (logDescriptor >= 0) ::close(logDescriptor);
-        if (dir >= 0) {
-            RemoveDirectoryContents(dir, {});
-            ::close(dir);
-            ::rmdir(dirPath);
-        }
-        return error;
-    }
-
-    ChildRun run{path, argv, logDescriptor, 0, 0};
-    error = RunChild(run);
-    ::close(logDescriptor);
-    const int status = run.WaitStatus;
-    const bool failed = error == 0 && run.EndingSignal == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (!failed) {
-        RemoveDirectoryContents(dir, {});
-        ::close(dir);
-        ::rmdir(dirPath);
-        EndBySignal(run.EndingSignal);
-        return error;
-    }
-    std::string_view shortWho = who.substr(0, 40);
-    char line[80];
-    TextBuffer cause = MakeBuffer(line, sizeof(line));
-    char last[80];
-    LastMeaningfulLogLine(dir, logName, last, sizeof(last));
-    if (WIFSIGNALED(status)) {
-        char name[24];
-        SignalName(WTERMSIG(status), name, sizeof(name));
-        Append(cause, shortWho);
-        Append(cause, " was ended by a signal (");
-        Append(cause, name);
-        Append(cause, ").");
-    } else if (last[0] != '\0') {
-        Append(cause, last);
-    } else {
-        Append(cause, shortWho);
-        Append(cause, " ended with status ");
-        AppendNumber(cause, WEXITSTATUS(status));
-        Append(cause, ".");
-    }
-    char where[80];
-    TextBuffer place = MakeBuffer(where, sizeof(where));
-    Append(place, shortWho);
-    Append(place, "'s log: ");
-    Append(place, dirPath);
-    Append(place, "/");
-    Append(place, log);
-    SetRunReport(false, line, where);
-    RemoveDirectoryContents(dir, logName);
-    ::close(dir);
-    return 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// What the program run and the DOS run share (platform only): the tail limit, the
-// test that tells a native program by its first bytes, the child's start and wait,
-// the run's private directory and its log.
+// A child program's run (platform only), below the DOS run (dosrun.h) and the
+// program run (programrun.h), which know what runs: the test that tells a native
+// program by its first bytes, the PATH search, the child's start and wait, the run's
+// private directory and its log.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +15,6 @@
 
 namespace platform {
 
-// DOS hands a child at most 126 characters of command tail.
-constexpr std::size_t TailLimit = 126;
-
-// The first TailLimit characters of a command tail.
-inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, tail.size() < TailLimit ? tail.size() : TailLimit); }
-
 // An ASCII letter or digit: the characters every name and value of a run may hold.
 constexpr bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -28,20 +23,16 @@ constexpr bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 
 enum class ProgramHead : std::uint8_t { Image, Script, Other };
 ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size);
 
-// A bounded, NUL-ended text in a caller's array, for what the system calls and
-// DOSBox take: paths and command lines of up to PathCapacity and more bytes, past the
-// 255 of a CountedText (text.h), whose numbers (Decimal) it writes. What does not fit
-// is cut.
-struct TextBuffer {
-    char* Data;
-    std::size_t Capacity;  // including the terminator
-    std::size_t Length;
-};
-TextBuffer MakeBuffer(char* data, std::size_t capacity);
-void Append(TextBuffer& buffer, std::string_view text);
-void AppendNumber(TextBuffer& buffer, long value);
-// Appends text with its control characters shown as "?".
-void AppendShown(TextBuffer& buffer, std::string_view text);
+// True when path names a regular file that this user may execute.
+bool IsExecutableFile(const char* path);
+
+// The PATH search for a program named without "/": the first absolute directory of
+// PATH that holds an executable file of the name, written as "DIR/name" into path.
+// An empty entry, "." or any relative one names the current directory (or one
+// below it) and is skipped, so the game's directory never supplies a program.
+// False when none does, when name is empty or holds "/", or when a path does not
+// fit capacity (such an entry is skipped).
+bool FindOnPath(std::string_view name, char* path, std::size_t capacity);
 
 // ---- The child ---------------------------------------------------------------------
 
@@ -117,14 +108,11 @@ void LastMeaningfulLogLine(int dir, std::string_view logName, char* out, std::si
 // The name of a signal for a report ("SIGKILL"), or its number.
 void SignalName(int signal, char* out, std::size_t capacity);
 
-// The report's line for a run directory that cannot be made or filled (errno),
-// naming where: the temporary directory is the cause.
+// Sets LastRunReport (runreport.h) for a run directory that cannot be made or
+// filled (errno), naming where: the temporary directory is the cause.
 void ReportRunDirectoryFault(std::string_view where, int error);
 // The refusal's line when neither TMPDIR nor /tmp is safe.
 constexpr std::string_view UnsafeTempDirLine =
     "Not run: other users may change TMPDIR and /tmp (no sticky bit, or not theirs).";
-
-// Sets LastRunReport (dosrun.cpp keeps it).
-void SetRunReport(bool refused, std::string_view first, std::string_view second = {});
 
 }  // namespace platform

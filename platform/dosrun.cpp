@@ -23,9 +23,8 @@
 #include <unistd.h>
 
 #include "childrun.h"
-#include "dosbox.h"
 #include "filenames.h"
-#include "programrun.h"
+#include "runreport.h"
 #include "text.h"
 
 namespace platform {
@@ -34,11 +33,8 @@ namespace {
 // The code of a refused run: nothing was started.
 constexpr int RefusedCode = EINVAL;
 
-struct DosRunState {
-    RunReport Report;
-    DosRunPlan Plan;
-};
-DosRunState State;
+// The plan of the run under way.
+DosRunPlan CurrentPlan;
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
@@ -140,7 +136,7 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
         char port[32];
         TextBuffer name = MakeBuffer(port, sizeof(port));
         Append(name, "COM");
-        AppendNumber(name, serial.ComPort);
+        AppendDecimal(name, serial.ComPort);
         Refuse(plan, port, " is not a serial port in DOSBox: the COM port must be 1 to 4.");
         return false;
     }
@@ -163,11 +159,11 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
 
     TextBuffer layer = MakeBuffer(plan.Layer, sizeof(plan.Layer));
     Append(layer, "[serial]\nserial");
-    AppendNumber(layer, serial.ComPort);
+    AppendDecimal(layer, serial.ComPort);
     switch (serial.Mode) {
     case DosSerialMode::AnswerModem:
         Append(layer, "=modem listenport:");
-        AppendNumber(layer, listenPort);
+        AppendDecimal(layer, listenPort);
         break;
     case DosSerialMode::DialModem:
         // Port 0: the dialling modem takes no calls (DOSBox would listen on 23).
@@ -180,7 +176,7 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
             Append(layer, peerHost);
         }
         Append(layer, " port:");
-        AppendNumber(layer, peerPort);
+        AppendDecimal(layer, peerPort);
         break;
     }
     Append(layer, "\n");
@@ -304,7 +300,7 @@ void SerialFailureLine(int dir, int comPort, TextBuffer& out) {
     }
     if (found.empty()) return;
     Append(out, "DOSBox's COM");
-    AppendNumber(out, foundPort);
+    AppendDecimal(out, foundPort);
     Append(out, ": ");
     AppendShown(out, found);
 }
@@ -324,20 +320,6 @@ bool IsDosDeviceName(std::string_view file) {
            name[3] <= '9';
 }
 
-
-const RunReport& LastRunReport() { return State.Report; }
-
-void SetRunReport(bool refused, std::string_view first, std::string_view second) {
-    State.Report.Refused = refused;
-    State.Report.LineCount = 0;
-    for (std::string_view line : {first, second}) {
-        if (line.empty()) continue;
-        TextBuffer out = MakeBuffer(State.Report.Lines[State.Report.LineCount++], 80);
-        Append(out, line);
-    }
-}
-
-void ClearRunReport() { State.Report = RunReport{}; }
 
 std::string_view EnvironmentText(const char* name) {
     const char* value = std::getenv(name);
@@ -458,7 +440,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         return RefusedCode;
     }
 
-    DosRunPlan& plan = State.Plan;
+    DosRunPlan& plan = CurrentPlan;
     char emulator[PathCapacity];
     bool found = FindDosEmulator(emulator, sizeof(emulator));
     char userConfig[PathCapacity];
@@ -556,7 +538,7 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
             Append(first, "DOSBox");
             if (started) {
                 Append(first, " ended with status ");
-                AppendNumber(first, WEXITSTATUS(status));
+                AppendDecimal(first, WEXITSTATUS(status));
             }
             Append(first, last[0] != '\0' ? ": " : started ? "." : " ended before the DOS session came up.");
             Append(first, last);

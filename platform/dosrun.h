@@ -1,13 +1,21 @@
 // DOS programs: the serial driver and the game it starts are DOS programs. Here they
 // run in DOSBox, whose serial ports carry a two-player link over TCP, either as a soft
 // modem or as a virtual null-modem cable. RunProgram (programrun.h) hands a DOS
-// program to this part.
+// program to this part (RunDosProgram); LastRunReport (runreport.h) explains a
+// refused or failed run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace platform {
+
+// DOS hands a child at most 126 characters of command tail.
+constexpr std::size_t TailLimit = 126;
+
+// The first TailLimit characters of a command tail.
+inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, tail.size() < TailLimit ? tail.size() : TailLimit); }
 
 // What stands behind the DOS session's serial port.
 enum class DosSerialMode : std::uint8_t {
@@ -24,18 +32,6 @@ struct DosSerialLine {
     std::string_view Peer;        // a cable's other end, "host:port" or "host" (port: ListenPort); empty: listen
 };
 
-// The explanation of the last run that did not happen or failed (empty after a run
-// that went well): a refused run (Refused: nothing was started, for a reason the
-// lines give), a DOS program that could not be brought up in DOSBox, or one whose
-// DOSBox or serial line failed once it ran (the cause, then where the log is kept).
-// Lines are at most 79 characters.
-struct RunReport {
-    bool Refused;
-    int LineCount;  // 0..2
-    char Lines[2][80];
-};
-const RunReport& LastRunReport();
-
 // True when DOS takes the file name for one of its devices (CON, PRN, AUX, NUL,
 // CLOCK$, COM1 to COM9, LPT1 to LPT9): the part before the first ".", case ignored,
 // whatever follows. DOS opens the device for such a name, never a file.
@@ -45,6 +41,13 @@ bool IsDosDeviceName(std::string_view file);
 // .EXE (case ignored) whose file starts with "MZ" or "ZM", or a name ending in .COM
 // whose file is not a native program (an ELF image or a "#!" script).
 bool IsDosProgram(const char* path, std::string_view name);
+
+// Runs the DOS program name (found at programPath) in DOSBox with the tail and the
+// serial line (nullptr: the user's serial settings); gives 0 when it ran, else the
+// code of a refused or failed run, with LastRunReport set. Platform only: programs
+// run a program with RunProgram (programrun.h), which hands a DOS program here.
+int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
+                  const DosSerialLine* serial);
 
 // ---- How a DOS run is set up (exposed for tests) ----------------------------------
 

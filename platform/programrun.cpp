@@ -1,6 +1,6 @@
-// Program run: the DOS EXEC service. The child is started directly from its file
-// (childrun.cpp; the last run of a program that has ended its screen on posix_spawn),
-// never through a shell and never searched on PATH.
+// Program run: the DOS EXEC service, the logged run of a native game and the run at a
+// program's end. The child is started directly from its file (childrun.cpp; the
+// run at the end on posix_spawn), never through a shell and never searched on PATH.
 #include "programrun.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,11 +18,9 @@
 #include "childrun.h"
 #include "console.h"
 #include "dosrun.h"
-#include "dosbox.h"
 #include "filefaults.h"
 #include "filenames.h"
-#include "files.h"
-#include "termchild.h"
+#include "runreport.h"
 #include "text.h"
 
 extern char** environ;
@@ -121,23 +120,6 @@ int WaitForChild(pid_t child) {
 
 }  // namespace
 
-ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size) {
-    if (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return ProgramHead::Image;
-    if (size >= 2 && head[0] == '#' && head[1] == '!') return ProgramHead::Script;
-#if defined(__APPLE__)
-    if (size >= 4) {
-        static constexpr unsigned char MachMagics[][4] = {
-            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
-            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
-        };
-        for (const auto& magic : MachMagics) {
-            if (std::memcmp(head, magic, 4) == 0) return ProgramHead::Image;
-        }
-    }
-#endif
-    return ProgramHead::Other;
-}
-
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs) {
     int count = 0;
     std::size_t i = 0;
@@ -194,26 +176,92 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     return error;
 }
 
-bool IsExecutableFile(const char* path) {
-    struct stat info;
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && ::access(path, X_OK) == 0;
-}
+// ---- A logged run ------------------------------------------------------------------------
 
-bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return false;
-    std::string_view search = EnvironmentText("PATH");
-    while (!search.empty()) {
-        std::size_t colon = search.find(':');
-        std::string_view dir = search.substr(0, colon);
-        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
-        if (dir.empty() || dir[0] != '/' || dir.size() + 1 + name.size() + 1 > capacity) continue;
-        std::memcpy(path, dir.data(), dir.size());
-        path[dir.size()] = '/';
-        std::memcpy(path + dir.size() + 1, name.data(), name.size());
-        path[dir.size() + 1 + name.size()] = '\0';
-        if (IsExecutableFile(path)) return true;
+namespace {
+
+// The directory name of a logged run: "hangar-game-" and the six characters of mkdtemp.
+constexpr std::string_view GameDirPrefix = "hangar-game-";
+
+}  // namespace
+
+int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who) {
+    ClearRunReport();
+    if (int fault = TakeFileFault(FileOperation::Run)) return fault;
+    char log[256];
+    TextBuffer logText = MakeBuffer(log, sizeof(log));
+    Append(logText, logName);
+    char base[PathCapacity];
+    if (int error = ChooseRunBase(40, base, sizeof(base))) {
+        if (error == EPERM) {
+            SetRunReport(true, UnsafeTempDirLine);
+            return EINVAL;
+        }
+        ReportRunDirectoryFault(base, error);
+        return error;
     }
-    return false;
+    RemoveStaleRunDirectories(base, GameDirPrefix, logName, {logName});
+    char dirPath[PathCapacity];
+    int dir = MakeRunDirectory(base, GameDirPrefix, dirPath, sizeof(dirPath));
+    int error = dir >= 0 ? 0 : errno;
+    // The log, locked until the run and its child have ended (RemoveStaleRunDirectories).
+    int logDescriptor = dir >= 0 ? ::openat(dir, log, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    if (error == 0 && logDescriptor < 0) error = errno;
+    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
+    if (error != 0) {
+        ReportRunDirectoryFault(base, error);
+        if (logDescriptor >= 0) ::close(logDescriptor);
+        if (dir >= 0) {
+            RemoveDirectoryContents(dir, {});
+            ::close(dir);
+            ::rmdir(dirPath);
+        }
+        return error;
+    }
+
+    ChildRun run{path, argv, logDescriptor, 0, 0};
+    error = RunChild(run);
+    ::close(logDescriptor);
+    const int status = run.WaitStatus;
+    const bool failed = error == 0 && run.EndingSignal == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!failed) {
+        RemoveDirectoryContents(dir, {});
+        ::close(dir);
+        ::rmdir(dirPath);
+        EndBySignal(run.EndingSignal);
+        return error;
+    }
+    std::string_view shortWho = who.substr(0, 40);
+    char line[80];
+    TextBuffer cause = MakeBuffer(line, sizeof(line));
+    char last[80];
+    LastMeaningfulLogLine(dir, logName, last, sizeof(last));
+    if (WIFSIGNALED(status)) {
+        char name[24];
+        SignalName(WTERMSIG(status), name, sizeof(name));
+        Append(cause, shortWho);
+        Append(cause, " was ended by a signal (");
+        Append(cause, name);
+        Append(cause, ").");
+    } else if (last[0] != '\0') {
+        Append(cause, last);
+    } else {
+        Append(cause, shortWho);
+        Append(cause, " ended with status ");
+        AppendDecimal(cause, WEXITSTATUS(status));
+        Append(cause, ".");
+    }
+    char where[80];
+    TextBuffer place = MakeBuffer(where, sizeof(where));
+    Append(place, shortWho);
+    Append(place, "'s log: ");
+    Append(place, dirPath);
+    Append(place, "/");
+    Append(place, log);
+    SetRunReport(false, line, where);
+    RemoveDirectoryContents(dir, logName);
+    ::close(dir);
+    return 0;
 }
 
 // ---- HANGAR_GAME ----------------------------------------------------------------------

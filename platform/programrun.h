@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dosrun.h"
+#include "runreport.h"
 
 namespace platform {
 
@@ -23,7 +24,7 @@ namespace platform {
 // (ENOENT 2, EACCES 13 also for a directory, ENOEXEC 8 for a file that is not a
 // program here). The fault switch of files.h (FileOperation::Run) can fail it.
 // A DOS program (dosrun.h: IsDosProgram) runs in DOSBox instead, with serial as its
-// COM port (nullptr: the user's DOSBox settings alone); LastRunReport (dosrun.h)
+// COM port (nullptr: the user's DOSBox settings alone); LastRunReport (runreport.h)
 // then explains a refused or failed run.
 int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial = nullptr);
 
@@ -46,17 +47,6 @@ int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs)
 // "WHO was ended by a signal (SIGNAME).") and "WHO's log: DIR/logName".
 int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who);
 
-// True when path names a regular file that this user may execute.
-bool IsExecutableFile(const char* path);
-
-// The PATH search for a program named without "/": the first absolute directory of
-// PATH that holds an executable file of the name, written as "DIR/name" into path.
-// An empty entry, "." or any relative one names the current directory (or one
-// below it) and is skipped, so the game's directory never supplies a program.
-// False when none does, when name is empty or holds "/", or when a path does not
-// fit capacity (such an entry is skipped).
-bool FindOnPath(std::string_view name, char* path, std::size_t capacity);
-
 // ---- A native DOOM port: HANGAR_GAME ------------------------------------------------
 
 // The variable that names the port: "program [arguments]", split at blanks, no shell.
@@ -77,9 +67,9 @@ struct GameCommand {
 
 // Reads HANGAR_GAME into command. 0 with Set false when it names nothing; 0 with Set
 // true when the program is there to try (a name without "/" is found in PATH's
-// absolute directories, FindOnPath; one with "/" is taken as given and checked at the
-// start); ENOENT when a name without "/" is on no such directory; E2BIG when the
-// words do not fit GameMaxArguments or Text.
+// absolute directories; one with "/" is taken as given and checked at the start);
+// ENOENT when a name without "/" is on no such directory; E2BIG when the words do
+// not fit GameMaxArguments or Text.
 int ReadGameCommand(GameCommand& command);
 // Appends an argument; false, and nothing appended, when it does not fit.
 bool AddGameArgument(GameCommand& command, std::string_view argument);

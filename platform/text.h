@@ -1,6 +1,8 @@
 // The text toolkit of the whole project: the case fold, the decimal writer and the
-// one bounded text builder, the counted text (countedtext.h). Program folders and
-// the platform's own files build every text with these.
+// bounded text builders: the counted text (countedtext.h), which is also the stored
+// form of the DOS records' texts, and, in the platform, TextBuffer for the NUL-ended
+// texts the system calls take. Program folders and the platform's own files build
+// every text with these.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +30,20 @@ template <std::size_t N>
 void AppendDecimal(CountedText<N>& text, long long value) {
     text.Append(Decimal(value).View());
 }
+
+// A bounded, NUL-ended text in a caller's array, for what the system calls and
+// DOSBox take: paths and command lines of up to PathCapacity (filenames.h) and more
+// bytes, past the 255 of a CountedText, which is no C string. What does not fit is
+// cut; the text stays NUL-ended.
+struct TextBuffer {
+    char* Data;
+    std::size_t Capacity;  // including the terminator
+    std::size_t Length;
+};
+TextBuffer MakeBuffer(char* data, std::size_t capacity);
+void Append(TextBuffer& buffer, std::string_view text);
+void AppendDecimal(TextBuffer& buffer, long long value);
+// Appends text with its control characters shown as "?".
+void AppendShown(TextBuffer& buffer, std::string_view text);
 
 }  // namespace platform

@@ -1,0 +1,28 @@
+// The report of a program run: why the last run did not happen or failed, as the
+// run screens show it. The runs set it (dosrun.cpp, programrun.cpp, and childrun.cpp
+// for a run directory that cannot be made); programs read it.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// The explanation of the last run that did not happen or failed (empty after a run
+// that went well): a refused run (Refused: nothing was started, for a reason the
+// lines give), a DOS program that could not be brought up in DOSBox, one whose
+// DOSBox or serial line failed once it ran, or a logged program that failed (the
+// cause, then where the log is kept). Lines are at most 79 characters.
+struct RunReport {
+    bool Refused;
+    int LineCount;  // 0..2
+    char Lines[2][80];
+};
+const RunReport& LastRunReport();
+
+// Sets the report (platform only): refused, and its lines, each cut to 79
+// characters; an empty line is left out.
+void SetRunReport(bool refused, std::string_view first, std::string_view second = {});
+// Empties it (platform only: at the start of every program run).
+void ClearRunReport();
+
+}  // namespace platform
