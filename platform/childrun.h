@@ -40,7 +40,8 @@ bool FindOnPath(std::string_view name, char* path, std::size_t capacity);
 // search), with default handling of every signal and nothing blocked; on Linux it is
 // killed when this program ends without passing an ending signal on (the
 // parent-death signal). The screen is presented and the terminal handed back in its
-// start modes for the run; afterwards it is taken back.
+// start modes for the run; afterwards it is taken back. After the program's end has
+// given the terminal back (EndScreen, console.h) it stays as it is.
 struct ChildRun {
     const char* Path;
     char* const* Argv;

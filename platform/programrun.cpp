@@ -1,6 +1,6 @@
 // Program run: the DOS EXEC service, the logged run of a native game and the run at a
-// program's end. The child is started directly from its file (childrun.cpp; the
-// run at the end on posix_spawn), never through a shell and never searched on PATH.
+// program's end. Every child is started directly from its file (childrun.cpp), never
+// through a shell and never searched on PATH.
 #include "programrun.h"
 
 #include <cerrno>
@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -22,8 +21,6 @@
 #include "filenames.h"
 #include "runreport.h"
 #include "text.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -90,32 +87,6 @@ int CheckProgramFile(const char* path) {
     case ProgramHead::Other: break;
     }
     return ENOEXEC;
-}
-
-// The child's attributes: default handling of every signal and nothing blocked.
-int PrepareAttributes(posix_spawnattr_t& attributes) {
-    if (int error = ::posix_spawnattr_init(&attributes)) return error;
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    int error = ::posix_spawnattr_setsigdefault(&attributes, &all);
-    if (error == 0) error = ::posix_spawnattr_setsigmask(&attributes, &none);
-    if (error == 0) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (error != 0) ::posix_spawnattr_destroy(&attributes);
-    return error;
-}
-
-// Waits for the child's end and gives its wait status (0 when it has been reaped
-// already, with SIGCHLD ignored).
-int WaitForChild(pid_t child) {
-    for (;;) {
-        int status = 0;
-        pid_t ended = ::waitpid(child, &status, 0);
-        if (ended == child) return status;
-        if (ended < 0 && errno == EINTR) continue;
-        return 0;  // ECHILD: the child has been reaped already (SIGCHLD ignored)
-    }
 }
 
 }  // namespace
@@ -323,15 +294,14 @@ int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end) {
     EndScreen();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
     if (int refused = CheckProgramFile(path)) return refused;
-    posix_spawnattr_t attributes;
-    if (int error = PrepareAttributes(attributes)) return error;
-    pid_t child = -1;
-    const int error = ::posix_spawn(&child, path, nullptr, &attributes, argv, environ);
-    ::posix_spawnattr_destroy(&attributes);
+    // The terminal has been given back for good: the run hands nothing over and
+    // takes nothing back (termchild.h).
+    ChildRun run{path, argv, -1, 0, 0};
+    const int error = RunChild(run);
+    EndBySignal(run.EndingSignal);
     if (error != 0) return error;
-    const int status = WaitForChild(child);
-    if (WIFSIGNALED(status)) end.Signal = WTERMSIG(status);
-    else if (WIFEXITED(status)) end.ExitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(run.WaitStatus)) end.Signal = WTERMSIG(run.WaitStatus);
+    else if (WIFEXITED(run.WaitStatus)) end.ExitStatus = WEXITSTATUS(run.WaitStatus);
     return 0;
 }
 

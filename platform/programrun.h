@@ -86,12 +86,14 @@ struct ChildEnd {
 const char* SignalText(int signal);
 
 // The last thing a program does before it ends: the terminal is given back as at the
-// program's end (EndScreen, console.h), then the program at path runs with argv (no
-// shell, no PATH search, default signal handling, this program ignoring SIGINT and
-// SIGQUIT meanwhile) and is waited for. Returns 0 when it ran, with end set; else
-// the errno of the failed start (a file that is neither an executable image nor a
-// "#!" script is refused with ENOEXEC before any child starts). The fault switch of
-// files.h (FileOperation::Run) can fail it.
+// program's end (EndScreen, console.h), then the program at path runs with argv in
+// that terminal (no shell, no PATH search, default signal handling, this program
+// ignoring SIGINT and SIGQUIT meanwhile) and is waited for. As every child of a run,
+// it never outlives this program: an ending signal (SIGTERM, SIGHUP ...) that comes
+// meanwhile is passed on to it, and this program then ends by that signal. Returns 0
+// when it ran, with end set; else the errno of the failed start (a file that is
+// neither an executable image nor a "#!" script is refused with ENOEXEC before any
+// child starts). The fault switch of files.h (FileOperation::Run) can fail it.
 int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end);
 
 }  // namespace platform

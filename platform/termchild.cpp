@@ -16,7 +16,7 @@ namespace platform {
 // well (the child has default handling of its own): both are ignored before the
 // terminal leaves raw mode and handled again only once it is raw again.
 void SuspendTerminal() {
-    if (Term.Suspended || (!Term.Started && !Term.TestMode)) return;
+    if (Term.Suspended || Term.Restored || (!Term.Started && !Term.TestMode)) return;
     if (Term.UsesScreen) {
         // The child writes at the cursor in the default colours.
         Send(DefaultColours);

@@ -27,7 +27,7 @@ constexpr const char* StandIn =
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$here/args\"; done\n"
     "pwd > \"$here/cwd\"\n"
     "stty -g > \"$here/stty\"\n"
-    "if [ -n \"$STANDIN_WAIT\" ]; then echo waiting; sleep 30; fi\n"
+    "if [ -n \"$STANDIN_WAIT\" ]; then echo waiting; exec sleep 30; fi\n"
     "exit ${STANDIN_STATUS:-0}\n";
 
 // The made-up level of the sample WAD as E1M1 of a PWAD.
@@ -174,6 +174,52 @@ TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
 
+// The game's pid: the one child of wadpicker.
+int ChildOf(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    int child = 0;
+    in >> child;
+    return child;
+}
+
+// True while the process runs (a zombie that no one reaps has ended).
+bool Alive(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// The game never outlives wadpicker: an ending signal that comes to wadpicker while
+// the game runs is passed on to the game, and wadpicker then ends by it; a wadpicker
+// killed outright takes the game with it.
+TEST(WadpickerGameE2e, TheGameNeverOutlivesWadpicker) {
+    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
+        run.Options.Environment.push_back({"STANDIN_WAIT", "1"});
+        ASSERT_TRUE(e2e::StartSession(run.Session, run.Options));
+        ASSERT_TRUE(e2e::WaitForText(run.Session, "<ENDE>"));
+        ASSERT_TRUE(e2e::SendText(run.Session, "1"));
+        ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
+        ASSERT_TRUE(e2e::WaitForText(run.Session, "waiting"));
+        const int game = ChildOf(e2e::ProgramPid(run.Session));
+        ASSERT_NE(game, 0);
+        ASSERT_TRUE(e2e::SendSignal(run.Session, signal));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
+        EXPECT_EQ(status, 128 + signal);
+        for (int i = 0; i < e2e::ScaledMs(3000) / 25 && Alive(game); ++i) ::usleep(25000);
+        const bool outlived = Alive(game);
+        if (outlived) ::kill(game, SIGKILL);
+        EXPECT_FALSE(outlived) << "the game " << game << " outlived wadpicker";
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+        }
+    }
+}
+
 TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {
     {
         GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
@@ -196,14 +242,6 @@ TEST(WadpickerGameE2e, NoChoiceAndTheBreakStartNothing) {
         EXPECT_EQ(status, 255);
         EXPECT_EQ(run.Recorded("args"), "<missing>");
     }
-}
-
-// The game's pid: the one child of wadpicker.
-int ChildOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    int child = 0;
-    in >> child;
-    return child;
 }
 
 TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {

@@ -124,10 +124,13 @@ TEST_F(GameCommandTest, RunAtTheEndGivesTheTerminalBackAndTellsHowTheChildEnded)
     EXPECT_EQ(end.Signal, SIGTERM);
     EXPECT_STREQ(platform::SignalText(SIGTERM), "Terminated");
 
+    // The terminal was given back for good: the later runs write nothing to it.
+    platform::ClearPresenterOutputForTests();
     char* plainArgv[] = {path, nullptr};
     EXPECT_EQ(platform::RunProgramAtEnd(path, plainArgv, end), 0);
     EXPECT_EQ(end.ExitStatus, 0);
     EXPECT_EQ(end.Signal, 0);
+    EXPECT_EQ(platform::PresenterOutputForTests(), "");
 
     char text[] = "bin/text", missing[] = "bin/missing", folder[] = "bin";
     EXPECT_EQ(platform::RunProgramAtEnd(text, plainArgv, end), ENOEXEC);
