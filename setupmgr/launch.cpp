@@ -126,18 +126,14 @@ void Add(NativeArgs& args, std::string_view item) {
 void AddNumber(NativeArgs& args, long long value) { Add(args, Keep(args, platform::Decimal(value).View())); }
 
 // Refuses the run with first, then the value in quotes, control characters shown
-// as "?" and cut to the line.
+// as "?" and cut so that the closing quote ends the line.
 void Refuse(NativeArgs& args, std::string_view first, std::string_view value) {
-    platform::CountedText<79> line{};
-    line.Append(first);
-    line.Append("\"");
-    for (char c : value) {
-        if (line.Size() + 2 > line.Capacity) break;
-        line.AppendChar(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
-    }
-    line.Append("\"");
-    for (std::size_t i = 0; i < line.Size(); ++i) args.Refusal[i] = line[i];
-    args.Refusal[line.Size()] = '\0';
+    platform::TextBuffer line = platform::MakeBuffer(args.Refusal, sizeof args.Refusal);
+    platform::Append(line, first);
+    platform::Append(line, "\"");
+    const std::size_t room = line.Capacity - 2;  // the terminator and the closing quote
+    platform::AppendShown(line, value.substr(0, line.Length < room ? room - line.Length : 0));
+    platform::Append(line, "\"");
 }
 
 // Adds "-connect host:port" for a host[:port]; a host alone gets the port. False
