@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "text.h"
+
 namespace leveldump {
 namespace {
 
@@ -103,7 +105,7 @@ bool IsIdentifier(std::string_view word) {
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+        if (!letter && !(i > 0 && platform::IsDigit(c))) return false;
     }
     return true;
 }
@@ -152,13 +154,13 @@ bool ReadNumber(std::string_view word, long double& value) {
     }
     const std::size_t first = i;
     bool sawDigit = false, sawPoint = false, sawExponent = false;
-    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+    for (; i < word.size() && platform::IsDigit(word[i]); ++i) {
         sawDigit = true;
         takeDecimal(word[i] - '0', false);
     }
     if (i < word.size() && word[i] == '.') {
         sawPoint = true;
-        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        for (++i; i < word.size() && platform::IsDigit(word[i]); ++i) {
             sawDigit = true;
             takeDecimal(word[i] - '0', true);
         }

@@ -13,10 +13,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace platform {
+#include "text.h"
 
-// An ASCII letter or digit: the characters every name and value of a run may hold.
-constexpr bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+namespace platform {
 
 // What a file's first bytes make it here: an executable image of this system (ELF;
 // Mach-O on macOS), a "#!" script, or neither.

@@ -1,4 +1,5 @@
-// The text toolkit of the whole project: the case fold, the decimal writer and the
+// The text toolkit of the whole project: the case fold, the character classes, the
+// decimal writer and the
 // bounded text builders: the counted text (countedtext.h), which is also the stored
 // form of the DOS records' texts, and, in the platform, TextBuffer for the NUL-ended
 // texts the system calls take. Program folders and the platform's own files build
@@ -16,6 +17,11 @@ namespace platform {
 // a..z to A..Z, every other byte as it is (those above 127 included): how names,
 // patterns, keys and level names compare with case ignored.
 constexpr char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// An ASCII decimal digit; an ASCII letter or digit (the characters that names, hosts
+// and values of runs may hold). Bytes above 127 are neither.
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c); }
 
 // The decimal digits of a number, a minus sign before a negative one, no padding.
 struct DecimalText {

@@ -76,9 +76,6 @@ bool IsPortNumber(std::string_view text) {
     return value >= 1 && value <= 65535;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // An IPv4 address in four decimal parts, or a host name: dot-separated labels of
 // letters, digits and inner hyphens, 1 to 63 characters each, the last not all
 // digits (the resolver would read "5551234" as an address).
@@ -94,8 +91,8 @@ bool IsHost(std::string_view host) {
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
         bool digits = true;
         for (char c : label) {
-            if (!IsLetterOrDigit(c) && c != '-') return false;
-            digits = digits && IsDigit(c);
+            if (!platform::IsLetterOrDigit(c) && c != '-') return false;
+            digits = digits && platform::IsDigit(c);
         }
         allNumbers = allNumbers && digits && label.size() <= 3 && (label.size() < 3 || label <= "255");
         lastAllDigits = digits;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text.h"
+
 namespace wadfile {
 
 int OpenWad(WadStream& stream, const char* name) {
@@ -142,11 +144,7 @@ bool EntryNameIs(const LumpEntry& entry, const char* name) {
 
 bool IsIwad(const WadHeader& header) { return std::memcmp(header.Identification, "IWAD", 4) == 0; }
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+using platform::IsDigit;
 
 bool IsEpisodeLevelName(std::string_view name) {
     return name.size() == 4 && name[0] == 'E' && IsDigit(name[1]) && name[1] != '0' && name[2] == 'M' &&

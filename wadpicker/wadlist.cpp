@@ -7,6 +7,7 @@
 #include "directory.h"
 #include "dosrun.h"
 #include "numberentry.h"
+#include "text.h"
 
 namespace wadpicker {
 
@@ -30,8 +31,7 @@ constexpr int ShownNameLength = platform::ScreenColumns - NameColumn + 1;
 constexpr std::string_view PlainNameCharacters = "_-.+~#$@{}'`";
 
 bool NameCharacterAllowed(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           PlainNameCharacters.find(c) != std::string_view::npos;
+    return platform::IsLetterOrDigit(c) || PlainNameCharacters.find(c) != std::string_view::npos;
 }
 
 void WritePrompt(std::string_view text) {

@@ -709,6 +709,14 @@ int FreePort(int socketType) {
     return port;
 }
 
+bool ProcessAlive(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 bool PortInUse(int port, bool udp) {
     // A listening TCP socket has state 0A; a bound UDP socket stands as 07.
     const unsigned wanted = udp ? 0x07 : 0x0A;

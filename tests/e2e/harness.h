@@ -42,6 +42,9 @@ int FreePort(int socketType);
 // from /proc/net, so that looking takes no connection or packet meant for another.
 bool PortInUse(int port, bool udp);
 
+// True while process pid runs (a zombie that no one reaps has ended).
+bool ProcessAlive(int pid);
+
 // ---- A program in a terminal ----------------------------------------------------
 
 struct SessionOptions {

@@ -18,15 +18,6 @@
 
 namespace {
 
-// True while the process runs (a zombie that no one reaps has ended).
-bool Alive(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 class QuomelRunE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,7 +27,7 @@ protected:
         ASSERT_TRUE(e2e::WriteFile(Dir.Path + "/SERSETUP.EXE", hangartest::SmallDosProgram()));
     }
     void TearDown() override {
-        if (ChildPid > 0 && Alive(ChildPid)) ::kill(ChildPid, SIGKILL);
+        if (ChildPid > 0 && e2e::ProcessAlive(ChildPid)) ::kill(ChildPid, SIGKILL);
     }
     // The stand-in for DOSBox: sets the mark of a session that came up, writes its
     // pid, and becomes the given command (so the pid is the one that runs).
@@ -94,13 +85,13 @@ TEST_P(ChildNeverOutlivesQuomel, WhateverEndsQuomel) {
         ASSERT_EQ(::chmod(driver.c_str(), 0755), 0);
     }
     ASSERT_TRUE(StartAndRun());
-    ASSERT_TRUE(Alive(ChildPid));
+    ASSERT_TRUE(e2e::ProcessAlive(ChildPid));
     ASSERT_TRUE(e2e::SendSignal(Session, c.Signal));
     int status = -1;
     ASSERT_TRUE(e2e::WaitForExit(Session, status));
     EXPECT_EQ(status, 128 + c.Signal);
-    for (int i = 0; i < e2e::ScaledMs(3000) / 25 && Alive(ChildPid); ++i) ::usleep(25000);
-    EXPECT_FALSE(Alive(ChildPid)) << c.Name << ": the child " << ChildPid << " outlived QUOMEL";
+    for (int i = 0; i < e2e::ScaledMs(3000) / 25 && e2e::ProcessAlive(ChildPid); ++i) ::usleep(25000);
+    EXPECT_FALSE(e2e::ProcessAlive(ChildPid)) << c.Name << ": the child " << ChildPid << " outlived QUOMEL";
     if (c.TerminalBack) {
         EXPECT_TRUE(e2e::SttyUnchanged(Session));
         // The run cleaned up before QUOMEL ended by the signal.

@@ -182,15 +182,6 @@ int ChildOf(int pid) {
     return child;
 }
 
-// True while the process runs (a zombie that no one reaps has ended).
-bool Alive(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 // The game never outlives wadpicker: an ending signal that comes to wadpicker while
 // the game runs is passed on to the game, and wadpicker then ends by it; a wadpicker
 // killed outright takes the game with it.
@@ -210,8 +201,8 @@ TEST(WadpickerGameE2e, TheGameNeverOutlivesWadpicker) {
         int status = -1;
         ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
         EXPECT_EQ(status, 128 + signal);
-        for (int i = 0; i < e2e::ScaledMs(3000) / 25 && Alive(game); ++i) ::usleep(25000);
-        const bool outlived = Alive(game);
+        for (int i = 0; i < e2e::ScaledMs(3000) / 25 && e2e::ProcessAlive(game); ++i) ::usleep(25000);
+        const bool outlived = e2e::ProcessAlive(game);
         if (outlived) ::kill(game, SIGKILL);
         EXPECT_FALSE(outlived) << "the game " << game << " outlived wadpicker";
         if (signal != SIGKILL) {
