@@ -9,7 +9,7 @@
 #include <random>
 
 #include "graphics.h"
-#include "termpicture.h"
+#include "picture/termpicture.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "filefaults.h"
-
 namespace platform {
 
 // Error codes beside errno values (ENOENT 2, EACCES 13, EISDIR 21, ...).

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "files.h"
+#include "files/filefaults.h"
 
 namespace hangartest {
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "files.h"
+#include "files/filefaults.h"
 
 namespace hangartest {
 

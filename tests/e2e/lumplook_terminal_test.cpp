@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "termpicture.h"
+#include "picture/termpicture.h"
 #include "harness.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/filefaults.h"
 #include "dumptext.h"
 #include "lumplook_fixture.h"
 

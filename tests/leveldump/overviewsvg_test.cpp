@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "files/filefaults.h"
 #include "levelreference.h"
 #include "lumplook_fixture.h"
 #include "overviewsvg.h"

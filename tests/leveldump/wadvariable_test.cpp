@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "files/filefaults.h"
 #include "lumplook_fixture.h"
 
 namespace lumplooktest {

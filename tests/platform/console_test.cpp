@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console.h"
-#include "consolestate.h"
-#include "presenter.h"
-#include "termchild.h"
-#include "termglyphs.h"
-#include "vgapalette.h"
+#include "console/consolestate.h"
+#include "terminal/presenter.h"
+#include "terminal/termchild.h"
+#include "terminal/termglyphs.h"
+#include "terminal/vgapalette.h"
 #include "keyboard.h"
 
 using namespace platform;

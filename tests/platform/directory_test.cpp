@@ -16,7 +16,8 @@
 
 #include "directory.h"
 #include "files.h"
-#include "namepattern.h"
+#include "files/filefaults.h"
+#include "files/namepattern.h"
 #include "scratch_fixture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "childrun.h"
+#include "run/childrun.h"
 #include "console.h"
 #include "dosrun.h"
 #include "programrun.h"

@@ -15,6 +15,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "files/filefaults.h"
 #include "scratch_fixture.h"
 
 namespace {

@@ -10,8 +10,9 @@
 
 #include <sys/stat.h>
 
+#include "files/filefaults.h"
 #include "console.h"
-#include "presenter.h"
+#include "terminal/presenter.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 

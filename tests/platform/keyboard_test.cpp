@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "console.h"
-#include "keydecode.h"
+#include "console/keydecode.h"
 #include "keyboard.h"
 
 using namespace platform;

@@ -18,7 +18,8 @@
 #include "console.h"
 #include "dosrun.h"
 #include "files.h"
-#include "childrun.h"
+#include "files/filefaults.h"
+#include "run/childrun.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 

@@ -12,8 +12,8 @@
 #include "console.h"
 #include "graphics.h"
 #include "keyboard.h"
-#include "presenter.h"
-#include "termpicture.h"
+#include "terminal/presenter.h"
+#include "picture/termpicture.h"
 
 using namespace platform;
 

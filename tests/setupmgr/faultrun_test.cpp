@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/filefaults.h"
 #include "faultrun.h"
 #include "menus.h"
 #include "quomel_fixture.h"

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "files/filefaults.h"
 #include "gamescreens.h"
 #include "keyboard.h"
 #include "menus.h"

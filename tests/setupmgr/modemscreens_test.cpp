@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "files/filefaults.h"
 #include "keyboard.h"
 #include "menus.h"
 #include "modemscreens.h"

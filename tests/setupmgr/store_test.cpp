@@ -7,7 +7,7 @@
 #include <csignal>
 #include <vector>
 
-#include "filefaults.h"
+#include "files/filefaults.h"
 #include "quomel_fixture.h"
 #include "slotscreens.h"
 #include "store.h"

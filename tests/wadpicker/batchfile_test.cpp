@@ -12,6 +12,7 @@
 #include "batchfile.h"
 #include "console.h"
 #include "files.h"
+#include "files/filefaults.h"
 #include "fixture.h"
 #include "keyboard.h"
 #include "picker.h"

@@ -21,6 +21,7 @@
 #include "console.h"
 #include "faultrun.h"
 #include "files.h"
+#include "files/filefaults.h"
 #include "fixture.h"
 #include "keyboard.h"
 #include "picker.h"

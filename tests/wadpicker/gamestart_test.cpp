@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/filefaults.h"
 #include "../../tools/wadbuild.h"
 #include "fixture.h"
 #include "gamestart.h"

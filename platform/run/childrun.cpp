@@ -1,0 +1,589 @@
+// A child program's run: its file told by its first bytes and found on PATH; the
+// child started by fork and execve (so that the child itself can ask for the
+// parent-death signal before it becomes the program, which posix_spawn cannot do),
+// waited for with the ending signals held, so that one that comes meanwhile is
+// passed on to the child before this program ends by it; and the run's private
+// directory with its log.
+#include "run/childrun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include "console.h"
+#include "runreport.h"
+#include "terminal/termchild.h"
+#include "terminal/termsignals.h"
+#include "text.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The signals that end this program and are passed on to a running child. SIGINT and
+// SIGQUIT are ignored during a run (a key typed at the child ends only the child).
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
+// How long a child may take to end after an ending signal was passed on, before it
+// is killed.
+constexpr long EndingGraceMs = 3000;
+// How often the wait looks at the child and the output between signals.
+constexpr int WaitSliceMs = 50;
+// How deep a run's directory is removed (DOS paths hold at most 64 characters).
+constexpr int RemoveDepth = 32;
+
+long NowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void WriteAll(int descriptor, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(descriptor, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a full disk: the log is cut, the run goes on
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+// The pseudo-terminal a logged child writes to: the master stays here (non-blocking),
+// the slave, raw so that every byte arrives as written, becomes the child's output.
+bool OpenOutputTerminal(int& master, int& slave) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    char name[128];
+    slave = -1;
+    if (::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof(name)) == 0)
+        slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) {
+        termios modes{};
+        if (::tcgetattr(slave, &modes) == 0) {
+            ::cfmakeraw(&modes);
+            ::tcsetattr(slave, TCSANOW, &modes);
+        }
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    ::close(master);
+    master = -1;
+    return false;
+}
+
+// Copies what the child wrote so far into the log; false once the output has ended.
+bool CopyOutput(int master, int log) {
+    char bytes[4096];
+    for (;;) {
+        ssize_t n = ::read(master, bytes, sizeof(bytes));
+        if (n > 0) {
+            WriteAll(log, bytes, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && errno == EAGAIN;  // EIO: every writer has closed it
+    }
+}
+
+// In the child, between fork and execve: only async-signal-safe calls. Never returns.
+[[noreturn]] void BecomeChild(const ChildRun& run, pid_t parent, int input, int output, int report) {
+#if defined(__linux__)
+    // Killed when this program ends without passing a signal on (SIGKILL); a parent
+    // that ended before the request took hold is seen as a changed parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+#else
+    (void)parent;
+#endif
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &action, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (input >= 0 && ::dup2(input, 0) < 0) ::_exit(127);
+    if (output >= 0 && (::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)) ::_exit(127);
+    if (run.Log >= 0) ::fcntl(run.Log, F_SETFD, 0);  // kept open: the child holds the log's lock
+    ::execve(run.Path, run.Argv, environ);
+    int error = errno;
+    ssize_t ignored = ::write(report, &error, sizeof(error));
+    (void)ignored;
+    ::_exit(127);
+}
+
+// Starts the child; 0 (child set) or the errno of the failed start, which the child
+// reports through a pipe that its execve closes.
+int StartChild(const ChildRun& run, int input, int output, pid_t& child) {
+    int pipe[2];  // the child's report of a failed execve
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = ::getpid();
+    child = ::fork();
+    if (child < 0) {
+        int error = errno;
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return error;
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
+        BecomeChild(run, parent, input, output, pipe[1]);
+    }
+    ::close(pipe[1]);
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(pipe[0], &error, sizeof(error));
+    } while (got < 0 && errno == EINTR);
+    ::close(pipe[0]);
+    if (got == static_cast<ssize_t>(sizeof(error))) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child = -1;
+        return error != 0 ? error : ENOEXEC;
+    }
+    return 0;
+}
+
+bool IsEndingSignal(int signal) {
+    for (int ending : EndingSignals) {
+        if (signal == ending) return true;
+    }
+    return false;
+}
+
+// Waits for the child, copying its output (master >= 0) into the log meanwhile. An
+// ending signal is passed on to the child at once; a child that has not ended
+// EndingGraceMs later is killed.
+void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) {
+    long killAt = 0;
+    for (;;) {
+        if (master >= 0) {
+            pollfd output{master, POLLIN, 0};
+            if (::poll(&output, 1, WaitSliceMs) > 0 && !CopyOutput(master, run.Log)) {
+                ::close(master);
+                master = -1;
+            }
+        }
+        const timespec slice{0, master >= 0 ? 0 : WaitSliceMs * 1000000L};
+        siginfo_t info;
+        int signal = ::sigtimedwait(&held, &info, &slice);
+        if (signal > 0 && IsEndingSignal(signal) && run.EndingSignal == 0) {
+            run.EndingSignal = signal;
+            ::kill(child, signal);
+            killAt = NowMs() + EndingGraceMs;
+        }
+        int status = 0;
+        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno == ECHILD)) {
+            run.WaitStatus = ended == child ? status : 0;  // ECHILD: reaped already (SIGCHLD ignored)
+            break;
+        }
+        if (killAt != 0 && NowMs() >= killAt) {
+            ::kill(child, SIGKILL);
+            killAt = 0;
+        }
+    }
+    if (master >= 0) {
+        CopyOutput(master, run.Log);
+        ::close(master);
+    }
+    // An ending signal that came with the child's end is taken too, so that the
+    // caller cleans up before this program ends by it.
+    const timespec none{0, 0};
+    siginfo_t info;
+    for (int signal; (signal = ::sigtimedwait(&held, &info, &none)) > 0;) {
+        if (IsEndingSignal(signal) && run.EndingSignal == 0) run.EndingSignal = signal;
+    }
+}
+
+}  // namespace
+
+// ---- The program's file ---------------------------------------------------------------
+
+ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size) {
+    if (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return ProgramHead::Image;
+    if (size >= 2 && head[0] == '#' && head[1] == '!') return ProgramHead::Script;
+#if defined(__APPLE__)
+    if (size >= 4) {
+        static constexpr unsigned char MachMagics[][4] = {
+            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
+            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
+        };
+        for (const auto& magic : MachMagics) {
+            if (std::memcmp(head, magic, 4) == 0) return ProgramHead::Image;
+        }
+    }
+#endif
+    return ProgramHead::Other;
+}
+
+bool IsExecutableFile(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && ::access(path, X_OK) == 0;
+}
+
+bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return false;
+    const char* variable = std::getenv("PATH");
+    std::string_view search = variable != nullptr ? std::string_view(variable) : std::string_view();
+    while (!search.empty()) {
+        std::size_t colon = search.find(':');
+        std::string_view dir = search.substr(0, colon);
+        search = colon == std::string_view::npos ? std::string_view() : search.substr(colon + 1);
+        if (dir.empty() || dir[0] != '/' || dir.size() + 1 + name.size() + 1 > capacity) continue;
+        std::memcpy(path, dir.data(), dir.size());
+        path[dir.size()] = '/';
+        std::memcpy(path + dir.size() + 1, name.data(), name.size());
+        path[dir.size() + 1 + name.size()] = '\0';
+        if (IsExecutableFile(path)) return true;
+    }
+    return false;
+}
+
+// ---- The child -------------------------------------------------------------------------
+
+int RunChild(ChildRun& run) {
+    run.WaitStatus = 0;
+    run.EndingSignal = 0;
+    int input = -1;
+    int master = -1;
+    int slave = -1;
+    if (run.Log >= 0) {
+        input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (input < 0) return errno;
+        if (!OpenOutputTerminal(master, slave)) {
+            int error = errno;
+            ::close(input);
+            return error;
+        }
+    }
+    // The screen as it stands goes to the terminal, which then gets its start modes
+    // back for the child (and keys typed at the child end only the child). A logged
+    // child reads no keys: the terminal then echoes none onto the run screen.
+    PresentScreen();
+    SuspendTerminal();
+    termios startModes{};
+    const bool quiet = run.Log >= 0 && ::isatty(0) == 1 && ::tcgetattr(0, &startModes) == 0;
+    if (quiet) {
+        termios noEcho = startModes;
+        noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        ::tcsetattr(0, TCSANOW, &noEcho);
+    }
+
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : EndingSignals) sigaddset(&held, signal);
+    sigaddset(&held, SIGCHLD);
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &held, &before);
+
+    pid_t child = -1;
+    int error = StartChild(run, input, slave, child);
+    if (slave >= 0) ::close(slave);
+    if (input >= 0) ::close(input);
+    if (error == 0) {
+        WaitForChild(run, child, master, held);
+    } else if (master >= 0) {
+        ::close(master);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+
+    if (quiet) {
+        ::tcflush(0, TCIFLUSH);  // what was typed at the run screen
+        ::tcsetattr(0, TCSANOW, &startModes);
+    }
+    ResumeTerminal();
+    return error;
+}
+
+void EndBySignal(int signal) {
+    if (signal == 0) return;
+    // The terminal back as at every end by a signal, then the signal's default action.
+    TerminalRestore();
+    std::fflush(stdout);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ExitProgram(128 + signal);
+}
+
+// ---- The run's private directory ------------------------------------------------------
+
+bool IsSafeBaseDirectory(const struct stat& info) {
+    if (!S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
+int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity, const char* fallback) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    bool named = tmpdir != nullptr && tmpdir[0] == '/' && std::strlen(tmpdir) <= maxLength &&
+                 std::strlen(tmpdir) < capacity;
+    for (const char* c = tmpdir; named && *c; ++c) {
+        named = IsLetterOrDigit(*c) || std::strchr("/._-+", *c) != nullptr;
+    }
+    struct stat info;
+    if (named) {
+        std::memcpy(base, tmpdir, std::strlen(tmpdir) + 1);
+        if (::stat(tmpdir, &info) != 0) return errno;
+        if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+        if (IsSafeBaseDirectory(info)) return 0;
+    }
+    TextBuffer safe = MakeBuffer(base, capacity);
+    Append(safe, fallback);
+    if (::stat(base, &info) != 0) return errno;
+    return IsSafeBaseDirectory(info) ? 0 : EPERM;
+}
+
+int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std::size_t capacity) {
+    TextBuffer name = MakeBuffer(path, capacity);
+    Append(name, base);
+    Append(name, "/");
+    Append(name, prefix);
+    Append(name, "XXXXXX");
+    if (name.Length + 1 >= capacity) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (::mkdtemp(path) == nullptr) return -1;
+    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (dir >= 0 && (::fstat(dir, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)) {
+        // Not the directory mkdtemp made: it was swapped before the open.
+        ::close(dir);
+        errno = EPERM;
+        return -1;
+    }
+    if (dir < 0) {
+        int error = errno;
+        ::rmdir(path);
+        errno = error;
+    }
+    return dir;
+}
+
+namespace {
+
+DIR* ListingOfDescriptor(int descriptor) {
+    if (descriptor < 0) return nullptr;
+    DIR* listing = ::fdopendir(descriptor);
+    if (listing == nullptr) ::close(descriptor);
+    return listing;
+}
+
+}  // namespace
+
+DIR* OpenListing(const char* path) { return ListingOfDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+DIR* OpenListing(int dir) { return ListingOfDescriptor(::fcntl(dir, F_DUPFD_CLOEXEC, 0)); }
+
+namespace {
+
+void RemoveContents(int dir, std::string_view keep, int depth) {
+    DIR* listing = OpenListing(dir);
+    if (listing == nullptr) return;
+    // Entries removed while the listing is read may let it skip some: read again
+    // until a pass removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::rewinddir(listing);
+        while (const dirent* entry = ::readdir(listing)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == ".." || name == keep) continue;
+            if (::unlinkat(dir, entry->d_name, 0) == 0) {
+                removed = true;
+                continue;
+            }
+            if (depth <= 0) continue;
+            int sub = ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) continue;
+            RemoveContents(sub, {}, depth - 1);
+            ::close(sub);
+            if (::unlinkat(dir, entry->d_name, AT_REMOVEDIR) == 0) removed = true;
+        }
+    }
+    ::closedir(listing);
+}
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// DOSBox's start-up lines and the sound system's complaints: never the cause.
+bool IsNoiseLine(std::string_view line) {
+    static constexpr std::string_view Noise[] = {
+        "ALSA",          "MIDI:",        "DOSBox version", "Copyright 2002", "---",
+        "CONFIG:",       "Writing it to", "Your fullscreen resolution", "Please edit the configuration",
+        "SDL_Init",      "pulseaudio",   "jack server",    "JackShm",        "Cannot connect to server",
+    };
+    for (std::string_view start : Noise) {
+        if (StartsWith(line, start)) return true;
+    }
+    return false;
+}
+
+// The log's meaningful line that ends before end (the text in tail), trimmed, and
+// end moved to its start; empty when there is none.
+std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end) {
+    while (end > 0) {
+        std::size_t lineEnd = end;
+        while (lineEnd > 0 && (tail[lineEnd - 1] == '\n' || tail[lineEnd - 1] == '\r')) --lineEnd;
+        std::size_t start = lineEnd;
+        while (start > 0 && tail[start - 1] != '\n' && tail[start - 1] != '\r') --start;
+        end = start;
+        std::size_t last = lineEnd;
+        while (last > start && (tail[last - 1] == ' ' || tail[last - 1] == '\t')) --last;
+        std::size_t first = start;
+        while (first < last && (tail[first] == ' ' || tail[first] == '\t')) ++first;
+        std::string_view line(tail + first, last - first);
+        if (!line.empty() && !IsNoiseLine(line)) return line;
+    }
+    return {};
+}
+
+// A left log is removed by a later run once it is this old (seconds since its run
+// ended), so that the report of a run just failed keeps naming a log that is there.
+constexpr long StaleSeconds = 10 * 60;
+
+// True when the directory open at descriptor holds no entry but the named ones.
+bool HoldsOnly(int dir, std::initializer_list<std::string_view> names) {
+    DIR* listing = OpenListing(dir);
+    if (listing == nullptr) return false;
+    bool only = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        bool known = name == "." || name == "..";
+        for (std::string_view allowed : names) known = known || name == allowed;
+        only = only && known;
+    }
+    ::closedir(listing);
+    return only;
+}
+
+// PREFIX and the six letters or digits of mkdtemp.
+bool IsRunDirectoryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size())) {
+        if (!IsLetterOrDigit(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RemoveStaleRunDirectories(const char* base, std::string_view prefix, std::string_view logName,
+                               std::initializer_list<std::string_view> entries) {
+    char log[256];
+    TextBuffer logText = MakeBuffer(log, sizeof(log));
+    Append(logText, logName);
+    DIR* listing = OpenListing(base);
+    if (listing == nullptr) return;
+    const int baseDir = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsRunDirectoryName(entry->d_name, prefix)) continue;
+        int dir = ::openat(baseDir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        struct stat info;
+        bool take = ::fstat(dir, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
+                    now - info.st_mtime >= StaleSeconds;
+        int logDescriptor = take ? ::openat(dir, log, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        take = logDescriptor >= 0 && ::fstat(logDescriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_uid == ::geteuid() && ::flock(logDescriptor, LOCK_EX | LOCK_NB) == 0 && HoldsOnly(dir, entries);
+        if (take) {
+            RemoveDirectoryContents(dir, {});
+            ::unlinkat(baseDir, entry->d_name, AT_REMOVEDIR);
+        }
+        if (logDescriptor >= 0) ::close(logDescriptor);
+        ::close(dir);
+    }
+    ::closedir(listing);
+}
+
+void RemoveDirectoryContents(int dir, std::string_view keep) { RemoveContents(dir, keep, RemoveDepth); }
+
+void LastMeaningfulLogLine(int dir, std::string_view logName, char* out, std::size_t capacity) {
+    out[0] = '\0';
+    char name[256];
+    TextBuffer nameText = MakeBuffer(name, sizeof(name));
+    Append(nameText, logName);
+    int descriptor = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return;
+    char tail[8192];
+    off_t size = ::lseek(descriptor, 0, SEEK_END);
+    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
+    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
+    ::close(descriptor);
+    if (got <= 0) return;
+    std::size_t end = static_cast<std::size_t>(got);
+    std::string_view last = PreviousMeaningfulLine(tail, end);
+    // A line that ends in ":" is the start of the cause ("Failed to connect to
+    // 127.0.0.1:2399:" before "No response from server"): both make the line.
+    std::string_view before = PreviousMeaningfulLine(tail, end);
+    TextBuffer text = MakeBuffer(out, capacity);
+    if (!before.empty() && before.back() == ':') {
+        AppendShown(text, before);
+        Append(text, " ");
+    }
+    AppendShown(text, last);
+}
+
+void SignalName(int signal, char* out, std::size_t capacity) {
+    struct Named {
+        int Signal;
+        const char* Name;
+    };
+    static constexpr Named Names[] = {
+        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+        {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"},   {SIGKILL, "SIGKILL"}, {SIGSEGV, "SIGSEGV"},
+        {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}, {SIGBUS, "SIGBUS"},
+        {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+    };
+    for (const Named& named : Names) {
+        if (named.Signal == signal) {
+            TextBuffer text = MakeBuffer(out, capacity);
+            Append(text, named.Name);
+            return;
+        }
+    }
+    TextBuffer text = MakeBuffer(out, capacity);
+    Append(text, "signal ");
+    AppendDecimal(text, signal);
+}
+
+void ReportRunDirectoryFault(std::string_view where, int error) {
+    char line[80];
+    TextBuffer out = MakeBuffer(line, sizeof(line));
+    Append(out, "Temporary directory ");
+    AppendShown(out, where);
+    Append(out, ": ");
+    Append(out, std::strerror(error));
+    SetRunReport(false, line);
+}
+
+}  // namespace platform

@@ -1,8 +1,0 @@
-// The screen model's one instance.
-#include "screenmodel.h"
-
-namespace platform {
-
-ScreenModel Screen;
-
-}  // namespace platform

@@ -1,0 +1,8 @@
+// The screen model's one instance.
+#include "terminal/screenmodel.h"
+
+namespace platform {
+
+ScreenModel Screen;
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Handing the terminal to a child program: back in its start modes while the child
+// runs, taken back afterwards and repainted in full.
+#include "terminal/termchild.h"
+
+#include <signal.h>
+
+#include "terminal/escapes.h"
+#include "terminal/presenter.h"
+#include "terminal/screenmodel.h"
+#include "terminal/termsignals.h"
+#include "terminal/termstate.h"
+
+namespace platform {
+
+// While a child runs, a Ctrl-C or Ctrl-\ typed at it must not end this program as
+// well (the child has default handling of its own): both are ignored before the
+// terminal leaves raw mode and handled again only once it is raw again.
+void SuspendTerminal() {
+    if (Term.Suspended || Term.Restored || (!Term.Started && !Term.TestMode)) return;
+    if (Term.UsesScreen) {
+        // The child writes at the cursor in the default colours.
+        Send(DefaultColours);
+        Send(ShowCursorSequence);
+        Term.TermAttr = UnknownAttr;
+        Term.CursorHidden = false;
+    }
+    Flush();
+    Term.Suspended = true;
+    if (Term.TestMode) return;
+    SetAction(SIGINT, true);
+    SetAction(SIGQUIT, true);
+    Signals.Held = 0;
+    if (Term.RawActive) SetModes(Term.StartModes);
+}
+
+void ResumeTerminal() {
+    if (!Term.Suspended) return;
+    Term.Suspended = false;
+    Term.ClearFirst = Term.TookOver;
+    Term.FrontValid = false;
+    Term.TermX = 0;
+    Term.TermY = 0;
+    Term.TermAttr = UnknownAttr;
+    Screen.Changed = true;
+    if (Term.TestMode) return;
+    if (Term.RawActive) SetModes(Term.RawModes);
+    Signals.Held = 1;
+    SetAction(SIGINT, false);
+    SetAction(SIGQUIT, false);
+    ReadTerminalSize();
+}
+
+}  // namespace platform

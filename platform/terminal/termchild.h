@@ -1,0 +1,19 @@
+// Handing the terminal to a child program and taking it back.
+#pragma once
+
+#include "private.h"
+
+namespace platform {
+
+// Hands the terminal back in its start modes (before a child program runs) and
+// takes it back afterwards; the next present repaints in full. In between, SIGINT
+// and SIGQUIT are ignored (a Ctrl-C typed at the child ends only the child); they
+// are ignored before the terminal leaves raw mode and handled again only once it is
+// raw again. The program run (RunChild) calls them around every child. Once the
+// terminal has been given back for good (TerminalRestore: the program's end has
+// begun) both do nothing: the terminal stays as the restore left it, with SIGINT and
+// SIGQUIT ignored, and nothing is written to it.
+void SuspendTerminal();
+void ResumeTerminal();
+
+}  // namespace platform
