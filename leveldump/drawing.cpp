@@ -1,9 +1,11 @@
-// Level drawing: the record the pictures draw from, and its fill from DOOM-format tables.
+// Level drawing: the record the pictures draw from, and its fills from the three formats.
 #include "drawing.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "memory.h"
+#include "textmap.h"
 
 namespace leveldump {
 
@@ -34,23 +36,91 @@ bool AllocateDrawing(LevelDrawing& drawing, std::uint32_t vertexes, std::uint32_
     return true;
 }
 
-bool FillDrawingFromDoomTables(LevelDrawing& drawing, const LevelTables& level) {
+namespace {
+
+// Room for the tables' records, and the vertexes, which both record formats share.
+bool AllocateFromTables(LevelDrawing& drawing, const LevelTables& level) {
     const std::uint32_t vertexes = level.Tables[static_cast<int>(LevelLump::Vertexes)].Count;
-    const std::uint32_t linedefs = level.Tables[static_cast<int>(LevelLump::Linedefs)].Count;
-    const std::uint32_t things = level.Tables[static_cast<int>(LevelLump::Things)].Count;
-    if (!AllocateDrawing(drawing, vertexes, linedefs, things)) return false;
+    if (!AllocateDrawing(drawing, vertexes, level.Tables[static_cast<int>(LevelLump::Linedefs)].Count,
+                         level.Tables[static_cast<int>(LevelLump::Things)].Count))
+        return false;
     for (std::uint32_t i = 0; i < vertexes; ++i) {
         const MapVertex v = VertexAt(level, i);
         drawing.Vertexes[i] = DrawVertex{v.X, v.Y};
     }
-    for (std::uint32_t i = 0; i < linedefs; ++i) {
+    return true;
+}
+
+}  // namespace
+
+bool FillDrawingFromDoomTables(LevelDrawing& drawing, const LevelTables& level) {
+    if (!AllocateFromTables(drawing, level)) return false;
+    for (std::uint32_t i = 0; i < drawing.LinedefCount; ++i) {
         const MapLinedef l = LinedefAt(level, i);
         drawing.Linedefs[i] = DrawLinedef{l.A, l.B, l.Flags, l.Special, l.Tag, l.BottomSidedef, l.TopSidedef};
     }
-    for (std::uint32_t i = 0; i < things; ++i) {
+    for (std::uint32_t i = 0; i < drawing.ThingCount; ++i) {
         const MapThing t = ThingAt(level, i);
         drawing.Things[i] = DrawThing{t.X, t.Y, t.Angle, t.Type, t.Options};
     }
+    return true;
+}
+
+bool FillDrawingFromHexenTables(LevelDrawing& drawing, const LevelTables& level) {
+    if (!AllocateFromTables(drawing, level)) return false;
+    for (std::uint32_t i = 0; i < drawing.LinedefCount; ++i) {
+        const MapHexenLinedef l = HexenLinedefAt(level, i);
+        // The first argument is the tag, for most specials.
+        drawing.Linedefs[i] = DrawLinedef{l.A, l.B, l.Flags, l.Special, l.Args[0], l.BottomSidedef, l.TopSidedef};
+    }
+    for (std::uint32_t i = 0; i < drawing.ThingCount; ++i) {
+        const MapHexenThing t = HexenThingAt(level, i);
+        drawing.Things[i] = DrawThing{t.X, t.Y, t.Angle, t.Type, t.Options};
+    }
+    return true;
+}
+
+namespace {
+
+// The smaller of a kind's block count and what the drawing takes.
+std::uint32_t Taken(std::uint32_t seen) { return seen < RecordLimit ? seen : RecordLimit; }
+
+void ReportMoreThanTaken(const char* kind, std::uint32_t seen) {
+    if (seen <= RecordLimit) return;
+    char line[CutLineRoom];
+    std::snprintf(line, sizeof line, "%u %s blocks, more than any real level: the picture shows the first %u", seen, kind,
+                  RecordLimit);
+    ReportTextmap(line);
+}
+
+}  // namespace
+
+bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
+    // The blocks counted, room made, the text parsed into it.
+    const std::string_view source(textmap.Text, textmap.Size);
+    TextmapParse parse{};
+    ParseTextmap(source, parse);
+    if (!AllocateDrawing(drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen)))
+        return false;
+    parse.Vertexes = {drawing.Vertexes, drawing.VertexCount, 0, 0};
+    parse.Linedefs = {drawing.Linedefs, drawing.LinedefCount, 0, 0};
+    parse.Things = {drawing.Things, drawing.ThingCount, 0, 0};
+    ParseTextmap(source, parse);
+    drawing.VertexCount = parse.Vertexes.Count;
+    drawing.LinedefCount = parse.Linedefs.Count;
+    drawing.ThingCount = parse.Things.Count;
+
+    if (parse.ErrorLine != 0) {
+        char line[CutLineRoom];
+        std::snprintf(line, sizeof line, "line %u is not in the UDMF grammar: the picture leaves out what it spoils",
+                      parse.ErrorLine);
+        ReportTextmap(line);
+    }
+    if (parse.Cut && !textmap.CutAtLimit)
+        ReportTextmap("the text ends inside a block, a string or a comment: the picture leaves it out");
+    ReportMoreThanTaken("vertex", parse.Vertexes.Seen);
+    ReportMoreThanTaken("linedef", parse.Linedefs.Seen);
+    ReportMoreThanTaken("thing", parse.Things.Seen);
     return true;
 }
 

@@ -1,12 +1,15 @@
 // Level drawing: the level as the pictures draw it (overview.png, overview.svg, the
 // window, the terminal picture), whatever map format it came from: its vertexes, the
-// linedefs between them and its things, decoded into one record that each format's
-// reader fills and the pictures alone read.
+// linedefs between them and its things, decoded into one record that the pictures
+// alone read. The fills of the three formats stand side by side here: DOOM's and
+// Hexen's from the record tables the dumps kept, the text format's from the TEXTMAP
+// text its dump kept.
 #pragma once
 
 #include <cstdint>
 
 #include "dumps.h"
+#include "textlevel.h"
 
 namespace leveldump {
 
@@ -37,7 +40,7 @@ struct LevelDrawing {
     void* Block;
 };
 
-// The run's drawing; empty until a format's reader fills it.
+// The run's drawing; empty until a format's fill fills it. The run releases it.
 extern LevelDrawing Drawing;
 
 // Room for the three tables (entries undefined until filled); each count at most
@@ -47,8 +50,16 @@ extern LevelDrawing Drawing;
 bool AllocateDrawing(LevelDrawing& drawing, std::uint32_t vertexes, std::uint32_t linedefs, std::uint32_t things);
 // Gives the block back; the drawing is empty again.
 void ReleaseDrawing(LevelDrawing& drawing);
-// The drawing of a DOOM-format level from its record tables (THINGS, LINEDEFS,
-// VERTEXES). False when its block cannot be had.
+
+// The fills, one per level format. Each is false when the drawing's block cannot be had.
+// A DOOM-format level from its record tables (THINGS, LINEDEFS, VERTEXES).
 bool FillDrawingFromDoomTables(LevelDrawing& drawing, const LevelTables& level);
+// A Hexen-format level from its record tables, whose things and linedefs are Hexen's.
+bool FillDrawingFromHexenTables(LevelDrawing& drawing, const LevelTables& level);
+// A text-format level from its TEXTMAP's vertex, linedef and thing blocks. Says on the
+// error stream where the text leaves the grammar, where it ends inside a block (unless
+// the dump cut it at its limit, which the dump said), and when it holds more blocks of
+// a kind than the drawing takes (RecordLimit).
+bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap);
 
 }  // namespace leveldump

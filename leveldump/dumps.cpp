@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "drawing.h"
 #include "dumptext.h"
 #include "memory.h"
 #include "messages.h"
@@ -231,7 +230,6 @@ void ReleaseLevelTables() {
     }
     platform::ReleaseBlock(BlockmapWords.Words);
     BlockmapWords = BlockmapTable{nullptr, 0};
-    ReleaseDrawing(Drawing);
 }
 
 }  // namespace leveldump

@@ -39,7 +39,7 @@ inline const std::uint8_t* RecordAt(const LevelTables& level, LevelLump lump, st
 }
 
 // Records of a table decoded (fields little-endian, offsets as records.h lays them
-// out); inline, as the overview decodes every linedef and its two vertexes.
+// out); inline, as the drawing decodes every thing, linedef and vertex (drawing.h).
 inline MapThing ThingAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, LevelLump::Things, index);
     return MapThing{Signed16(r + offsetof(MapThing, X)), Signed16(r + offsetof(MapThing, Y)),
@@ -61,6 +61,33 @@ inline MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
 inline MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, LevelLump::Vertexes, index);
     return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
+}
+
+// A Hexen-format level's things and linedefs: the same tables, holding Hexen records.
+inline MapHexenThing HexenThingAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = level.Tables[static_cast<int>(LevelLump::Things)].Storage +
+                            std::size_t{index} * RecordSizes[HexenThingsLayout];
+    MapHexenThing t{Signed16(r + offsetof(MapHexenThing, Tid)),    Signed16(r + offsetof(MapHexenThing, X)),
+                    Signed16(r + offsetof(MapHexenThing, Y)),      Signed16(r + offsetof(MapHexenThing, Height)),
+                    Signed16(r + offsetof(MapHexenThing, Angle)),  Signed16(r + offsetof(MapHexenThing, Type)),
+                    Signed16(r + offsetof(MapHexenThing, Options)), r[offsetof(MapHexenThing, Special)],
+                    {}};
+    for (int k = 0; k < 5; ++k) t.Args[k] = r[offsetof(MapHexenThing, Args) + k];
+    return t;
+}
+
+inline MapHexenLinedef HexenLinedefAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = level.Tables[static_cast<int>(LevelLump::Linedefs)].Storage +
+                            std::size_t{index} * RecordSizes[HexenLinedefsLayout];
+    MapHexenLinedef l{Word16(r + offsetof(MapHexenLinedef, A)),
+                      Word16(r + offsetof(MapHexenLinedef, B)),
+                      Word16(r + offsetof(MapHexenLinedef, Flags)),
+                      r[offsetof(MapHexenLinedef, Special)],
+                      {},
+                      Signed16(r + offsetof(MapHexenLinedef, BottomSidedef)),
+                      Signed16(r + offsetof(MapHexenLinedef, TopSidedef))};
+    for (int k = 0; k < 5; ++k) l.Args[k] = r[offsetof(MapHexenLinedef, Args) + k];
+    return l;
 }
 
 // Bounds on one run, whatever the WAD. Far above any real level (real record lumps
@@ -202,8 +229,8 @@ enum class DumpEnd : std::uint8_t {
 // OutOfMemory the caller stops the run with "Out of Memory", after Broken with the break.
 DumpEnd DumpLump(const char* wadName, LumpEntry entry, const DumpFileRow& row);
 
-// Frees the tables and the drawing of an earlier run in this process and empties them
-// (a run in a test or fuzz loop; the program itself never frees them).
+// Frees the tables of an earlier run in this process and empties them (a run in a test
+// or fuzz loop; the program itself never frees them).
 void ReleaseLevelTables();
 
 }  // namespace leveldump

@@ -1,4 +1,4 @@
-// Level formats: the lookahead behind the marker, the rows of each format, the Hexen drawing.
+// Level formats: the lookahead behind the marker, the rows of each format.
 #include "levelformat.h"
 
 #include <cstdio>
@@ -94,35 +94,6 @@ DumpFileRow DumpRowFor(const LevelForm& form, int position) {
         row.SizeBound = CutLineRoom;
     }
     return row;
-}
-
-bool FillDrawingFromHexenTables(LevelDrawing& drawing, const LevelTables& level) {
-    const RecordTable& vertexTable = level.Tables[static_cast<int>(LevelLump::Vertexes)];
-    const RecordTable& linedefTable = level.Tables[static_cast<int>(LevelLump::Linedefs)];
-    const RecordTable& thingTable = level.Tables[static_cast<int>(LevelLump::Things)];
-    if (!AllocateDrawing(drawing, vertexTable.Count, linedefTable.Count, thingTable.Count)) return false;
-    for (std::uint32_t i = 0; i < vertexTable.Count; ++i) {
-        const MapVertex v = VertexAt(level, i);
-        drawing.Vertexes[i] = DrawVertex{v.X, v.Y};
-    }
-    for (std::uint32_t i = 0; i < linedefTable.Count; ++i) {
-        const std::uint8_t* r = linedefTable.Storage + std::size_t{i} * sizeof(MapHexenLinedef);
-        drawing.Linedefs[i] = DrawLinedef{Word16(r + offsetof(MapHexenLinedef, A)),
-                                          Word16(r + offsetof(MapHexenLinedef, B)),
-                                          Word16(r + offsetof(MapHexenLinedef, Flags)),
-                                          r[offsetof(MapHexenLinedef, Special)],
-                                          r[offsetof(MapHexenLinedef, Args[0])],  // the tag, for most specials
-                                          Signed16(r + offsetof(MapHexenLinedef, BottomSidedef)),
-                                          Signed16(r + offsetof(MapHexenLinedef, TopSidedef))};
-    }
-    for (std::uint32_t i = 0; i < thingTable.Count; ++i) {
-        const std::uint8_t* r = thingTable.Storage + std::size_t{i} * sizeof(MapHexenThing);
-        drawing.Things[i] = DrawThing{Signed16(r + offsetof(MapHexenThing, X)), Signed16(r + offsetof(MapHexenThing, Y)),
-                                      Signed16(r + offsetof(MapHexenThing, Angle)),
-                                      Signed16(r + offsetof(MapHexenThing, Type)),
-                                      Signed16(r + offsetof(MapHexenThing, Options))};
-    }
-    return true;
 }
 
 }  // namespace leveldump

@@ -5,7 +5,8 @@
 //   Hexen: a BEHAVIOR lump among the level's lumps; THINGS and LINEDEFS hold Hexen
 //          records (HexenThingsFile, HexenLinedefsFile), the other eight dumps are DOOM's.
 //   Text:  TEXTMAP right behind the marker (UDMF): textmap.txt instead of the ten
-//          dumps, the pictures from the TEXTMAP's blocks (textlevel.h).
+//          dumps (textlevel.h).
+// Each format's drawing is filled in drawing.h.
 // Any of the first two may carry extended or compressed nodes (SEGS empty, NODES, or
 // for GL nodes SSECTORS, beginning with one of the NodeForms signatures): nodes.lev,
 // segs.lev and ssector.lev then hold one comment line that names the form.
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "drawing.h"
 #include "dumps.h"
 #include "wad.h"
 
@@ -66,9 +66,5 @@ DumpFileRow DumpRowFor(const LevelForm& form, int position);
 // The comment line (CR LF ended) of nodes.lev, segs.lev and ssector.lev for a level
 // whose NODES or SSECTORS hold a NodeForms form; empty when neither does.
 std::string_view NodeFormLine(const LevelForm& form);
-
-// The drawing of a Hexen-format level from its record tables. False when its block
-// cannot be had.
-bool FillDrawingFromHexenTables(LevelDrawing& drawing, const LevelTables& level);
 
 }  // namespace leveldump

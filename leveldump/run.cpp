@@ -112,9 +112,15 @@ LumpEntry NextEntry() {
 
 }  // namespace
 
+void ReleaseRunMemory() {
+    ReleaseLevelTables();
+    ReleaseTextmap();
+    ReleaseDrawing(Drawing);
+}
+
 void RunLumplook(int argc, const char* const* argv) {
     std::FILE* out = Messages().Out;
-    ReleaseLevelTables();
+    ReleaseRunMemory();
     ForgetWriteErrors();
     Run.View = StartMapView();
 
@@ -194,7 +200,8 @@ void RunLumplook(int argc, const char* const* argv) {
         // The TEXTMAP instead of the ten lumps; their files of an earlier run go.
         RemoveLevelDumps();
         if (platform::BreakPending()) EndRunByBreak();
-        const bool dumped = DumpTextLevel(Run.WadName, NextEntry());
+        const bool dumped = DumpTextLevel(Run.WadName, NextEntry()) && FillDrawingFromTextmap(Drawing, Textmap);
+        ReleaseTextmap();
         if (platform::BreakPending()) EndRunByBreak();  // a textmap.txt the break cut short is removed
         CloseWadReporting(Run.Directory);
         if (!dumped) AbortWithMessage("Out of Memory");
@@ -217,7 +224,8 @@ void RunLumplook(int argc, const char* const* argv) {
     // Every dump written.
     std::fputs("Dump written!\n", out);
 
-    // The overview, saved as a picture before the wait.
+    // The overview, saved as a picture before the wait; a text-format level's drawing
+    // is filled already, with the reports of its text before the line above.
     const bool filled = form.Format == LevelFormat::Text    ? true
                         : form.Format == LevelFormat::Hexen ? FillDrawingFromHexenTables(Drawing, Level)
                                                             : FillDrawingFromDoomTables(Drawing, Level);

@@ -23,4 +23,9 @@ constexpr int StatusWriteFailed = 4;  // a dump file or the picture could not be
 // scripted key for the wait.
 [[noreturn]] void RunLumplook(int argc, const char* const* argv);
 
+// Frees what an earlier run in this process kept (the record tables, the TEXTMAP text,
+// the drawing) and empties it; each run starts so. For a test or fuzz loop; the program
+// itself keeps them to its end.
+void ReleaseRunMemory();
+
 }  // namespace leveldump

@@ -1,14 +1,12 @@
-// Text-format levels: textmap.txt and the drawing from the TEXTMAP.
+// Text-format levels: textmap.txt, and the TEXTMAP kept for the drawing.
 #include "textlevel.h"
 
 #include <cstdio>
 
-#include "drawing.h"
 #include "dumptext.h"
 #include "files.h"
 #include "memory.h"
 #include "messages.h"
-#include "textmap.h"
 
 namespace leveldump {
 namespace {
@@ -20,22 +18,18 @@ struct TextWork {
 };
 TextWork Work;
 
+}  // namespace
+
+HeldTextmap Textmap{nullptr, 0, false};
+
+void ReleaseTextmap() {
+    platform::ReleaseBlock(Textmap.Text);
+    Textmap = HeldTextmap{nullptr, 0, false};
+}
+
 void ReportTextmap(const char* text) {
     std::fprintf(Messages().Err, "%s/%s: %s\n", DumpDirectory(), TextmapFileName, text);
 }
-
-// The smaller of a kind's block count and what the drawing takes.
-std::uint32_t Taken(std::uint32_t seen) { return seen < RecordLimit ? seen : RecordLimit; }
-
-void ReportMoreThanTaken(const char* kind, std::uint32_t seen) {
-    if (seen <= RecordLimit) return;
-    char line[CutLineRoom];
-    std::snprintf(line, sizeof line, "%u %s blocks, more than any real level: the picture shows the first %u", seen, kind,
-                  RecordLimit);
-    ReportTextmap(line);
-}
-
-}  // namespace
 
 void RemoveLevelDumps() {
     char path[64];
@@ -52,7 +46,8 @@ void RemoveTextmapDump() {
 }
 
 bool DumpTextLevel(const char* wadName, LumpEntry entry) {
-    // The lump up to TextmapLimit bytes, whole in memory: written, then parsed.
+    // The lump up to TextmapLimit bytes, whole in memory: written, then kept.
+    ReleaseTextmap();
     std::int64_t held = 0;
     if (OpenWad(Work.Stream, wadName) == 0) {
         held = HeldLumpBytes(entry, Work.Stream.Size);
@@ -69,6 +64,7 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry) {
     }
     const std::size_t read = taken > 0 ? ReadWad(Work.Stream, text, taken) : 0;
     CloseWadReporting(Work.Stream);
+    Textmap = HeldTextmap{text, read, cut};
     WriteDumpText(Work.File, std::string_view(text, read));
     if (cut && read == taken) {
         char line[CutLineRoom];
@@ -81,34 +77,6 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry) {
         ReportTextmap(line);
     }
     CloseDump(Work.File);
-
-    // The drawing: the blocks counted, room made, the text parsed into it.
-    const std::string_view source(text, read);
-    TextmapParse parse{};
-    ParseTextmap(source, parse);
-    if (!AllocateDrawing(Drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen))) {
-        platform::ReleaseBlock(text);
-        return false;
-    }
-    parse.Vertexes = {Drawing.Vertexes, Drawing.VertexCount, 0, 0};
-    parse.Linedefs = {Drawing.Linedefs, Drawing.LinedefCount, 0, 0};
-    parse.Things = {Drawing.Things, Drawing.ThingCount, 0, 0};
-    ParseTextmap(source, parse);
-    Drawing.VertexCount = parse.Vertexes.Count;
-    Drawing.LinedefCount = parse.Linedefs.Count;
-    Drawing.ThingCount = parse.Things.Count;
-    platform::ReleaseBlock(text);
-
-    if (parse.ErrorLine != 0) {
-        char line[CutLineRoom];
-        std::snprintf(line, sizeof line, "line %u is not in the UDMF grammar: the picture leaves out what it spoils",
-                      parse.ErrorLine);
-        ReportTextmap(line);
-    }
-    if (parse.Cut && !cut) ReportTextmap("the text ends inside a block, a string or a comment: the picture leaves it out");
-    ReportMoreThanTaken("vertex", parse.Vertexes.Seen);
-    ReportMoreThanTaken("linedef", parse.Linedefs.Seen);
-    ReportMoreThanTaken("thing", parse.Things.Seen);
     return true;
 }
 

@@ -1,9 +1,10 @@
 // A level in the text format (UDMF, TEXTMAP right behind the marker): its TEXTMAP
 // written as dump/textmap.txt as it is, no .lev file (those of an earlier run are
-// removed, so that dump/ holds this level's files only), and its drawing made from
-// the TEXTMAP's vertex, linedef and thing blocks.
+// removed, so that dump/ holds this level's files only); the text is kept for the
+// drawing (drawing.h), which is made from its vertex, linedef and thing blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dumps.h"
@@ -23,11 +24,22 @@ void RemoveLevelDumps();
 // Removes textmap.txt of an earlier run (a level that is not in the text format).
 void RemoveTextmapDump();
 
+// The TEXTMAP text the dump read, kept for the drawing.
+struct HeldTextmap {
+    char* Text;        // platform memory; nullptr for none
+    std::size_t Size;  // bytes of Text
+    bool CutAtLimit;   // the lump is longer than TextmapLimit: Text is its first part
+};
+extern HeldTextmap Textmap;
+// Gives the text back; Textmap is empty again.
+void ReleaseTextmap();
+
 // Writes textmap.txt from the TEXTMAP lump's entry, reading the WAD file wadName, and
-// fills Drawing from the text. Says on the error stream where the text leaves the
-// grammar, where it is cut, and when it holds more blocks of a kind than the drawing
-// takes (RecordLimit). False, after closing what it opened, when memory for the text
-// or the drawing cannot be had.
+// keeps the text read in Textmap. Says on the error stream where it is cut. False,
+// after closing what it opened, when memory for the text cannot be had.
 bool DumpTextLevel(const char* wadName, LumpEntry entry);
+
+// A line on the error stream about textmap.txt: "dump/textmap.txt: text".
+void ReportTextmap(const char* text);
 
 }  // namespace leveldump

@@ -209,6 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckDumpSizes();
     platform::ClearAllocationFaults();
-    leveldump::ReleaseLevelTables();
+    leveldump::ReleaseRunMemory();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "drawing.h"
 #include "levelformat.h"
 #include "lumplook_fixture.h"
 #include "textlevel.h"

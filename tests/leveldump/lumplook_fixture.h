@@ -115,7 +115,7 @@ protected:
         platform::ClearAllocationFaults();
         ::unsetenv("LUMPLOOK_WAD");
         leveldump::SetMessageStreams(nullptr, nullptr);
-        leveldump::ReleaseLevelTables();
+        leveldump::ReleaseRunMemory();
         ScratchDirTest::TearDown();
     }
 
