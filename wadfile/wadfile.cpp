@@ -120,6 +120,12 @@ bool StartDirectory(WadStream& stream, WadHeader& header) {
     return false;
 }
 
+std::int64_t DirectoryEntriesInFile(const WadStream& stream, const WadHeader& header) {
+    if (header.LumpCount <= 0 || header.DirectoryOffset < 0 || header.DirectoryOffset >= stream.Size) return 0;
+    const std::int64_t fits = (stream.Size - header.DirectoryOffset) / static_cast<std::int64_t>(LumpEntryBytes);
+    return header.LumpCount < fits ? header.LumpCount : fits;
+}
+
 bool ReadLumpEntry(WadStream& stream, LumpEntry& entry) {
     std::uint8_t bytes[LumpEntryBytes];
     if (ReadWad(stream, bytes, sizeof bytes) != sizeof bytes) return false;

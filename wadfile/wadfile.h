@@ -1,6 +1,7 @@
 // The WAD file format, read: the 12-byte header, the 16-byte directory entries (both
 // little-endian, decoded field by field), a buffered read stream, and the level names
-// of the two games. Shared by LUMPLOOK and wadpicker; it uses no heap.
+// of the two games (iwad.h: the IWAD a WAD needs). Shared by LUMPLOOK and wadpicker;
+// it uses no heap.
 //
 // Reading a directory:
 //   wadfile::WadStream stream;                       // 32 KB: module state, not the stack
@@ -73,6 +74,10 @@ bool ReadWadHeader(WadStream& stream, WadHeader& header);
 // has no directory: the stream is left at the end of the file, where no entry can
 // be read. False when there is no header.
 bool StartDirectory(WadStream& stream, WadHeader& header);
+// The entries a directory walk reads: the header's count, but no more than the file
+// holds from the directory's offset to its end (a lying count in a huge sparse file
+// would otherwise read gigabytes of nothing); 0 for a negative count or offset.
+std::int64_t DirectoryEntriesInFile(const WadStream& stream, const WadHeader& header);
 // One 16-byte entry. False when a whole entry cannot be read; the entry is then unchanged.
 bool ReadLumpEntry(WadStream& stream, LumpEntry& entry);
 

@@ -11,6 +11,8 @@
 
 namespace wadpicker {
 
+using wadfile::IwadNeed;
+
 namespace {
 
 // The port's file as HANGAR_GAME names it, for the messages.
@@ -24,13 +26,13 @@ bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
                      std::span<const std::string_view> systemFolders) {
     if (platform::HasGameArgument(command, "-iwad"))
         return platform::AddGameArgument(command, "-file") && platform::AddGameArgument(command, wadName);
-    const IwadNeed need = ReadIwadNeed(wadName);
+    const IwadNeed need = wadfile::ReadIwadNeed(wadName);
     if (need == IwadNeed::Itself)
         return platform::AddGameArgument(command, "-iwad") && platform::AddGameArgument(command, wadName);
     if (!platform::AddGameArgument(command, "-file") || !platform::AddGameArgument(command, wadName)) return false;
     LineText iwad;
     iwad.Clear();
-    if (!FindIwad(need, systemFolders, iwad)) return true;
+    if (!wadfile::FindIwad(need, systemFolders, iwad)) return true;
     return platform::AddGameArgument(command, "-iwad") && platform::AddGameArgument(command, iwad.View());
 }
 
@@ -38,14 +40,19 @@ void StartGame(const WadPickerState& state) {
     static platform::GameCommand Command;  // 6 KB: not on the stack
     const int read = platform::ReadGameCommand(Command);
     if (!Command.Set) return;
+    // The WAD's directory is read while a Ctrl-C is still the break: one that comes
+    // in during a long walk ends the program (255) and starts nothing. Once the
+    // terminal is given back, no key changes the outcome any more.
+    const LineText wadName = BatchWadName(state, state.ChosenNumber);
+    const bool fits = read == 0 && AddWadArguments(Command, wadName.View(), wadfile::SystemIwadDirectories);
+    platform::TakeBreak();
     platform::EndScreen();
     if (read == ENOENT) {
         std::fprintf(stderr, "wadpicker: cannot start %s: not found in PATH's absolute directories\n",
                      ProgramNamed(Command));
         return;
     }
-    const LineText wadName = BatchWadName(state, state.ChosenNumber);
-    if (read != 0 || !AddWadArguments(Command, wadName.View(), SystemIwadDirectories)) {
+    if (!fits) {
         std::fprintf(stderr,
                      "wadpicker: %s and the WAD's arguments do not fit one command line (%d words, %zu bytes)\n",
                      platform::GameVariable, platform::GameMaxArguments, sizeof Command.Text);

@@ -12,7 +12,7 @@ namespace wadpicker {
 
 // Appends the WAD's arguments to the port's command line: "-iwad NAME.EXT" alone for
 // an IWAD; otherwise "-file NAME.EXT" and, for a PWAD whose levels need one, "-iwad"
-// and the IWAD found (iwad.h: FindIwad in systemFolders). An "-iwad" among
+// and the IWAD found (wadfile/iwad.h: FindIwad in systemFolders). An "-iwad" among
 // HANGAR_GAME's own arguments wins: then only "-file NAME.EXT" is added. False when
 // the command line has no room for them.
 bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
@@ -21,8 +21,10 @@ bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
 // Runs the port HANGAR_GAME names with the chosen WAD (runsel.bat's name for it) and
 // waits for it, the terminal given back first as at the program's end. Without
 // HANGAR_GAME it does nothing. A port that is not found, cannot start or ends with a
-// failure status gives one line on standard error starting "wadpicker:". Called by the
-// main flow after runsel.bat is written for a choice; the program then ends with 0.
+// failure status gives one line on standard error starting "wadpicker:". A break
+// request that comes in while the WAD's directory is read ends the program (255)
+// before anything starts. Called by the main flow after runsel.bat is written for a
+// choice; the program then ends with 0.
 void StartGame(const WadPickerState& state);
 
 }  // namespace wadpicker

@@ -111,4 +111,24 @@ TEST_F(GameArgumentsTest, OnlyAWrittenChoiceStartsThePort) {
     }
 }
 
+// A header that counts 2^31-1 entries in front of a large sparse file: the walk over
+// its directory takes long, and a Ctrl-C during it ends the program and starts nothing.
+TEST_F(GameArgumentsTest, ACtrlCDuringALongDirectoryWalkStartsNothing) {
+    ::setenv(platform::GameVariable, "./port", 1);
+    std::ofstream("port") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > started\n";
+    ASSERT_EQ(::chmod("port", 0755), 0);
+    wadbuild::Wad wad;
+    wad.Lumps = {wadbuild::MakeLump("E1M1")};
+    wad.OverrideLumpCount = true;
+    wad.LumpCount = 0x7fffffff;
+    ASSERT_TRUE(wadbuild::WriteFile("huge.wad", wadbuild::Build(wad)));
+    std::filesystem::resize_file("huge.wad", std::uintmax_t{1} << 30);  // 64 Mi entries of zeros
+    platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
+    platform::RaiseBreakAtCheckForTests(2);
+    platform::ScriptKeys("1\r");
+    platform::ScriptEndOfInput();
+    EXPECT_EQ(platform::RunCatchingExit(RunWadPicker), 255);
+    EXPECT_FALSE(std::filesystem::exists("started"));
+}
+
 }  // namespace

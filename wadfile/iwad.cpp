@@ -1,23 +1,27 @@
-// The IWAD a chosen WAD is played with.
+// The IWAD a WAD is played with, and where it is found.
 #include "iwad.h"
 
 #include <cstring>
 
+#include "console.h"
 #include "directory.h"
 #include "dosrun.h"
 #include "text.h"
 #include "wadfile.h"
 
-namespace wadpicker {
+namespace wadfile {
 
 namespace {
 
-// The stream the chosen file's directory is read through (32 KB: module state).
-wadfile::WadStream Stream;
+// The stream the file's directory is read through (32 KB: module state).
+WadStream Stream;
+
+// The break is looked at every BreakCheckEntries entries of a directory walk.
+constexpr std::int64_t BreakCheckEntries = 4096;
 
 // The entry's name with case ignored, as the ports look lumps up.
-std::string_view FoldedName(const wadfile::LumpEntry& entry, char (&folded)[8]) {
-    const std::string_view raw = wadfile::EntryName(entry);
+std::string_view FoldedName(const LumpEntry& entry, char (&folded)[8]) {
+    const std::string_view raw = EntryName(entry);
     for (std::size_t i = 0; i < raw.size(); ++i) folded[i] = platform::FoldCase(raw[i]);
     return std::string_view(folded, raw.size());
 }
@@ -58,28 +62,33 @@ IwadNeed ReadIwadNeed(std::string_view fileName) {
     if (fileName.size() > LineText::Capacity) return IwadNeed::None;
     std::memcpy(name, fileName.data(), fileName.size());
     name[fileName.size()] = '\0';
-    if (wadfile::OpenWad(Stream, name) != 0) return IwadNeed::None;
-    wadfile::WadHeader header{};
-    if (!wadfile::StartDirectory(Stream, header)) {
-        wadfile::CloseWad(Stream);
+    if (OpenWad(Stream, name) != 0) return IwadNeed::None;
+    WadHeader header{};
+    if (!StartDirectory(Stream, header)) {
+        CloseWad(Stream);
         return IwadNeed::None;
     }
-    if (wadfile::IsIwad(header)) {
-        wadfile::CloseWad(Stream);
+    if (IsIwad(header)) {
+        CloseWad(Stream);
         return IwadNeed::Itself;
     }
     bool episodes = false, maps = false;
     if (std::memcmp(header.Identification, "PWAD", 4) == 0) {
-        wadfile::LumpEntry entry{};
-        for (std::int32_t i = 0; i < header.LumpCount && wadfile::ReadLumpEntry(Stream, entry); ++i) {
+        const std::int64_t count = DirectoryEntriesInFile(Stream, header);
+        LumpEntry entry{};
+        for (std::int64_t i = 0; i < count && ReadLumpEntry(Stream, entry); ++i) {
+            if (i % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) {
+                CloseWad(Stream);
+                return IwadNeed::None;
+            }
             char folded[8];
             const std::string_view entryName = FoldedName(entry, folded);
-            episodes = episodes || wadfile::IsEpisodeLevelName(entryName);
-            maps = maps || wadfile::IsMapLevelName(entryName);
+            episodes = episodes || IsEpisodeLevelName(entryName);
+            maps = maps || IsMapLevelName(entryName);
         }
     }
     // A read that failed on the way leaves the markers unknown.
-    if (wadfile::CloseWad(Stream) != 0 || episodes == maps) return IwadNeed::None;
+    if (CloseWad(Stream) != 0 || episodes == maps) return IwadNeed::None;
     return episodes ? IwadNeed::Doom : IwadNeed::Doom2;
 }
 
@@ -103,4 +112,4 @@ bool FindIwad(IwadNeed need, std::span<const std::string_view> systemFolders, Li
     return false;
 }
 
-}  // namespace wadpicker
+}  // namespace wadfile

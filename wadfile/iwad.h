@@ -1,5 +1,6 @@
-// The IWAD a chosen WAD is played with: what the file's own WAD directory says it
-// needs, and where that IWAD is found, as the native DOOM ports look for one.
+// The IWAD a WAD is played with: what the file's own WAD directory says it needs, and
+// where that IWAD is found, as the native DOOM ports look for one. wadpicker adds it
+// to the port's command line; LUMPLOOK takes the floors, sprites and palette from it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "countedtext.h"
 
-namespace wadpicker {
+namespace wadfile {
 
 using platform::LineText;
 
@@ -22,7 +23,10 @@ enum class IwadNeed : std::uint8_t {
 // Reads the file's header and directory: "IWAD" gives Itself; "PWAD" gives Doom or
 // Doom2 by the level markers among its entries (names compared with case ignored),
 // None when it has both kinds or neither. A file that cannot be opened or read as a
-// WAD (too short, another identification, a failed read) gives None.
+// WAD (too short, another identification, a failed read) gives None. The walk reads
+// no more entries than the file can hold behind the directory's offset, whatever the
+// header counts, and it stops with None when a break request has come in
+// (platform::BreakPending), which the caller then takes.
 IwadNeed ReadIwadNeed(std::string_view fileName);
 
 // The IWAD names of each game, in the order they are taken.
@@ -41,4 +45,4 @@ constexpr std::string_view SystemIwadDirectories[] = {"/usr/share/games/doom", "
 // and when no directory holds one.
 bool FindIwad(IwadNeed need, std::span<const std::string_view> systemFolders, LineText& path);
 
-}  // namespace wadpicker
+}  // namespace wadfile
