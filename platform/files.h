@@ -66,6 +66,10 @@ bool SameFile(std::string_view first, std::string_view second);
 // machine made it): its name as the directory holds it, put into out (room bytes). 0,
 // or ENOENT when there is none (a file of the name is none), ENAMETOOLONG when it does not fit.
 int FindDirectory(std::string_view name, char* out, std::size_t room);
+// True when DOS takes the file name for one of its devices (CON, PRN, AUX, NUL,
+// CLOCK$, COM1 to COM9, LPT1 to LPT9): the part before the first ".", case ignored,
+// whatever follows. DOS opens the device for such a name, never a file.
+bool IsDosDeviceName(std::string_view file);
 // True when both streams write to one and the same file (one terminal, or one file
 // both are redirected to), so that a line one leaves open is continued by the other.
 bool StreamsShareFile(std::FILE* first, std::FILE* second);

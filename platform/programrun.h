@@ -1,14 +1,45 @@
-// Program run: the DOS EXEC service. Runs a named program as a child with a command
-// tail and waits for its end; gives 0 or the system's error number for a failed start.
+// The program run, what programs call to start another program: RunProgram (a DOS
+// program goes to DOSBox with its serial line, any other runs here), the logged run
+// of a native game, HANGAR_GAME's command line, and the run at a program's end. Also
+// the addresses a run's link takes (TCP port, host) and how a child ended. Why the
+// last run was refused or failed: LastRunReport (runreport.h).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include "dosrun.h"
 #include "runreport.h"
 
 namespace platform {
+
+// What stands behind the DOS session's serial port.
+enum class DosSerialMode : std::uint8_t {
+    AnswerModem,  // a soft modem that rings when a call comes in on ListenPort
+    DialModem,    // a soft modem that dials the "host:port" the program gives it
+    Cable,        // a null-modem cable: to Peer where given, else listening on ListenPort
+};
+
+// The serial port of a DOS run: COMn of the session and what is behind it.
+struct DosSerialLine {
+    int ComPort;                  // 1..4; any other number refuses the run
+    DosSerialMode Mode;
+    std::string_view ListenPort;  // decimal TCP port 1..65535 an answering modem or a listening cable takes
+    std::string_view Peer;        // a cable's other end, "host:port" or "host" (port: ListenPort); empty: listen
+};
+
+// ---- A link's address: the DOSBox serial line and a native port's command line --------
+
+// The longest host name.
+constexpr std::size_t HostNameLimit = 253;
+// The TCP port a text gives in decimal, 1..65535; -1 when it is none.
+long TcpPort(std::string_view text);
+// An IPv4 address in four decimal parts, or a host name: dot-separated labels of
+// letters, digits and inner hyphens, 1 to 63 characters each, the last not all
+// digits (the resolver would read "5551234" as an address); at most HostNameLimit.
+bool IsHostName(std::string_view host);
+
+// ---- The runs --------------------------------------------------------------------------
 
 // Called by QUOMEL's launch. The name is used unchanged and never searched on PATH:
 // a name without "/" runs from the current directory, resolved with case ignored.
@@ -22,10 +53,10 @@ namespace platform {
 // interpreter must exist) is refused before any child starts. Returns 0 when the child
 // started (its exit status is not looked at), else the errno of the failed start
 // (ENOENT 2, EACCES 13 also for a directory, ENOEXEC 8 for a file that is not a
-// program here). The fault switch of files.h (FileOperation::Run) can fail it.
-// A DOS program (dosrun.h: IsDosProgram) runs in DOSBox instead, with serial as its
-// COM port (nullptr: the user's DOSBox settings alone); LastRunReport (runreport.h)
-// then explains a refused or failed run.
+// program here). The fault switch (FileOperation::Run) can fail it. A DOS program
+// (a .EXE that starts with "MZ" or "ZM", a .COM that is no native program) runs in
+// DOSBox instead, with serial as its COM port (nullptr: the user's DOSBox settings
+// alone); LastRunReport (runreport.h) then explains a refused or failed run.
 int RunProgram(std::string_view name, std::string_view commandTail, const DosSerialLine* serial = nullptr);
 
 // The argument split of RunProgram, also for texts that become a native program's
@@ -93,7 +124,7 @@ const char* SignalText(int signal);
 // meanwhile is passed on to it, and this program then ends by that signal. Returns 0
 // when it ran, with end set; else the errno of the failed start (a file that is
 // neither an executable image nor a "#!" script is refused with ENOEXEC before any
-// child starts). The fault switch of files.h (FileOperation::Run) can fail it.
+// child starts). The fault switch (FileOperation::Run) can fail it.
 int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The report of a program run: why the last run did not happen or failed, as the
-// run screens show it. The runs set it (dosrun.cpp, programrun.cpp, and childrun.cpp
-// for a run directory that cannot be made); programs read it.
+// run screens show it. The runs set it (run/dosrun.cpp, run/programrun.cpp, and
+// run/childrun.cpp for a run directory that cannot be made); programs read it.
 #pragma once
 
 #include <string_view>
@@ -19,8 +19,11 @@ struct RunReport {
 };
 const RunReport& LastRunReport();
 
-// Sets the report (platform only): refused, and its lines, each cut to 79
-// characters; an empty line is left out.
+// A report of the lines, each cut to 79 characters; an empty line is left out. A
+// program makes one for a run it refuses itself, to show as the platform's are shown.
+RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second = {});
+
+// Sets the report (platform only), as MakeRunReport makes it.
 void SetRunReport(bool refused, std::string_view first, std::string_view second = {});
 // Empties it (platform only: at the start of every program run).
 void ClearRunReport();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dosrun.h"
+#include "programrun.h"
 #include "setuprecord.h"
 #include "widgets.h"
 

@@ -10,6 +10,7 @@
 
 #include "connections.h"
 #include "console.h"
+#include "environment.h"
 #include "keyboard.h"
 #include "programrun.h"
 #include "text.h"
@@ -65,45 +66,6 @@ LineText BuildGameArgs(const SetupRecord& setup) {
 
 namespace {
 
-// A decimal TCP port 1..65535.
-bool IsPortNumber(std::string_view text) {
-    if (text.empty() || text.size() > 5) return false;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
-
-// An IPv4 address in four decimal parts, or a host name: dot-separated labels of
-// letters, digits and inner hyphens, 1 to 63 characters each, the last not all
-// digits (the resolver would read "5551234" as an address).
-bool IsHost(std::string_view host) {
-    if (host.empty() || host.size() > HostLimit) return false;
-    int parts = 0;
-    bool allNumbers = true;
-    bool lastAllDigits = false;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        std::size_t dot = host.find('.', start);
-        std::string_view label = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
-        bool digits = true;
-        for (char c : label) {
-            if (!platform::IsLetterOrDigit(c) && c != '-') return false;
-            digits = digits && platform::IsDigit(c);
-        }
-        allNumbers = allNumbers && digits && label.size() <= 3 && (label.size() < 3 || label <= "255");
-        lastAllDigits = digits;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    if (allNumbers) return parts == 4;
-    return !lastAllDigits;
-}
-
 // Copies text into args.Text and gives the copy; cut where Text is full, which
 // the longest items (a host of 253 characters with its port, five numbers) never
 // reach.
@@ -138,7 +100,8 @@ void Refuse(NativeArgs& args, std::string_view first, std::string_view value) {
 bool AddConnect(NativeArgs& args, std::string_view target, std::string_view port) {
     std::size_t colon = target.rfind(':');
     std::string_view host = target.substr(0, colon);
-    if (!IsHost(host) || (colon != std::string_view::npos && !IsPortNumber(target.substr(colon + 1)))) return false;
+    if (!platform::IsHostName(host) || (colon != std::string_view::npos && platform::TcpPort(target.substr(colon + 1)) < 0))
+        return false;
     Add(args, "-connect");
     if (colon != std::string_view::npos) {
         Add(args, target);
@@ -168,7 +131,7 @@ void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::strin
     args.Count = 0;
     args.Used = 0;
     if (port.empty()) port = DefaultLinkPort;
-    if (!IsPortNumber(port)) {
+    if (platform::TcpPort(port) < 0) {
         Refuse(args, "Not run: QUOMEL_PORT is not a TCP port 1 to 65535: ", port);
         return;
     }
@@ -248,16 +211,6 @@ void ShowRunEnd(int error, const platform::RunReport& report) {
     PauseMessage("Press any key to return to menu ...");
 }
 
-// A report of one line (at most 79 characters).
-platform::RunReport OneLineReport(bool refused, std::string_view line) {
-    platform::RunReport report{};
-    report.Refused = refused;
-    report.LineCount = 1;
-    const std::size_t n = line.size() < sizeof(report.Lines[0]) - 1 ? line.size() : sizeof(report.Lines[0]) - 1;
-    for (std::size_t i = 0; i < n; ++i) report.Lines[0][i] = line[i];
-    return report;
-}
-
 // The program's file name as HANGAR_GAME gives it, without its directory: the
 // report names the game by it.
 std::string_view ProgramName(std::string_view named) {
@@ -279,19 +232,19 @@ void RunNativeGame(const SetupRecord& setup) {
     BuildNativeArgs(setup, platform::EnvironmentText("QUOMEL_PORT"), platform::EnvironmentText("QUOMEL_PEER"),
                     platform::HasGameArgument(Game, "-warp"), args);
     if (args.Refusal[0] != '\0') {
-        ShowRunEnd(EINVAL, OneLineReport(true, args.Refusal));
+        ShowRunEnd(EINVAL, platform::MakeRunReport(true, args.Refusal));
         return;
     }
     for (int i = 0; i < args.Count; ++i) {
         if (!platform::AddGameArgument(Game, args.Items[i])) {
-            ShowRunEnd(E2BIG, OneLineReport(true, "Not run: the game's command line is too long."));
+            ShowRunEnd(E2BIG, platform::MakeRunReport(true, "Not run: the game's command line is too long."));
             return;
         }
     }
     const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]));
     // A start that failed for want of the program itself names where it came from.
     const platform::RunReport& report = platform::LastRunReport();
-    ShowRunEnd(error, error != 0 && report.LineCount == 0 ? OneLineReport(false, NotStarted) : report);
+    ShowRunEnd(error, error != 0 && report.LineCount == 0 ? platform::MakeRunReport(false, NotStarted) : report);
 }
 
 }  // namespace
@@ -305,7 +258,7 @@ void RunSerialGame(const SetupRecord& setup) {
 
     // HANGAR_GAME set: the native port plays the setup's game instead of the driver.
     if (const int error = platform::ReadGameCommand(Game)) {
-        ShowRunEnd(error, OneLineReport(false, error == ENOENT ? NotOnPath : TooManyWords));
+        ShowRunEnd(error, platform::MakeRunReport(false, error == ENOENT ? NotOnPath : TooManyWords));
     } else if (Game.Set) {
         RunNativeGame(setup);
     } else {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "countedtext.h"
-#include "dosrun.h"
+#include "programrun.h"
 #include "setuprecord.h"
 
 namespace setupmgr {
@@ -42,7 +42,7 @@ platform::DosSerialLine DosSerialLineFor(const SetupRecord& setup, std::string_v
 // hold at most 25).
 constexpr int NativeArgumentLimit = 48;
 // The longest host name a number or peer may hold.
-constexpr std::size_t HostLimit = 253;
+constexpr std::size_t HostLimit = platform::HostNameLimit;
 
 // The arguments a native port gets from a setup behind HANGAR_GAME's own, or the
 // refusal of the run. Items view into the setup, the port and peer texts given to

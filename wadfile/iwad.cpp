@@ -5,7 +5,7 @@
 
 #include "console.h"
 #include "directory.h"
-#include "dosrun.h"
+#include "environment.h"
 #include "text.h"
 #include "wadfile.h"
 

@@ -5,7 +5,7 @@
 
 #include "console.h"
 #include "directory.h"
-#include "dosrun.h"
+#include "files.h"
 #include "numberentry.h"
 #include "text.h"
 

@@ -128,6 +128,19 @@ bool SameFile(std::string_view first, std::string_view second) {
 }
 
 
+bool IsDosDeviceName(std::string_view file) {
+    std::string_view base = file.substr(0, file.find('.'));
+    char folded[9] = {};
+    if (base.size() > 8) return false;
+    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = FoldCase(base[i]);
+    std::string_view name(folded, base.size());
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
+        if (name == device) return true;
+    }
+    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && IsDigit(name[3]) &&
+           name[3] != '0';
+}
+
 int ResolveFileName(std::string_view name, char (&path)[PathCapacity]) {
     if (int error = NamePath(name, path)) return error;
 

@@ -1,9 +1,8 @@
-// A child program's run: its file told by its first bytes and found on PATH; the
-// child started by fork and execve (so that the child itself can ask for the
-// parent-death signal before it becomes the program, which posix_spawn cannot do),
-// waited for with the ending signals held, so that one that comes meanwhile is
-// passed on to the child before this program ends by it; and the run's private
-// directory with its log.
+// A child program's run: its file found on PATH; the child started by fork and
+// execve (so that the child itself can ask for the parent-death signal before it
+// becomes the program, which posix_spawn cannot do), waited for with the ending
+// signals held, so that one that comes meanwhile is passed on to the child before
+// this program ends by it; and the logged run, in its private directory with its log.
 #include "run/childrun.h"
 
 #include <cerrno>
@@ -46,6 +45,18 @@ constexpr long EndingGraceMs = 3000;
 constexpr int WaitSliceMs = 50;
 // How deep a run's directory is removed (DOS paths hold at most 64 characters).
 constexpr int RemoveDepth = 32;
+
+// One child run: from Path with Argv; with Log >= 0 its output goes into Log, which
+// the child also keeps open (so that it, and what it leaves running, hold Log's
+// lock); with Log < 0 it uses the terminal.
+struct ChildRun {
+    const char* Path;
+    char* const* Argv;
+    int Log;
+    // Results.
+    int WaitStatus;    // the child's wait status (0 when it was reaped elsewhere)
+    int EndingSignal;  // an ending signal that came during the run and was passed on; 0 when none
+};
 
 long NowMs() {
     timespec now{};
@@ -218,24 +229,7 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
 
 }  // namespace
 
-// ---- The program's file ---------------------------------------------------------------
-
-ProgramHead ClassifyProgramHead(const unsigned char* head, std::size_t size) {
-    if (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return ProgramHead::Image;
-    if (size >= 2 && head[0] == '#' && head[1] == '!') return ProgramHead::Script;
-#if defined(__APPLE__)
-    if (size >= 4) {
-        static constexpr unsigned char MachMagics[][4] = {
-            {0xfe, 0xed, 0xfa, 0xce}, {0xce, 0xfa, 0xed, 0xfe}, {0xfe, 0xed, 0xfa, 0xcf},
-            {0xcf, 0xfa, 0xed, 0xfe}, {0xca, 0xfe, 0xba, 0xbe}, {0xbe, 0xba, 0xfe, 0xca},
-        };
-        for (const auto& magic : MachMagics) {
-            if (std::memcmp(head, magic, 4) == 0) return ProgramHead::Image;
-        }
-    }
-#endif
-    return ProgramHead::Other;
-}
+// ---- The program's file on PATH --------------------------------------------------------
 
 bool IsExecutableFile(const char* path) {
     struct stat info;
@@ -262,7 +256,11 @@ bool FindOnPath(std::string_view name, char* path, std::size_t capacity) {
 
 // ---- The child -------------------------------------------------------------------------
 
-int RunChild(ChildRun& run) {
+namespace {
+
+// Runs the child and waits for its end. Returns 0 when it started, else the errno of
+// the failed start. After an EndingSignal the caller cleans up and calls EndBySignal.
+int RunChildProcess(ChildRun& run) {
     run.WaitStatus = 0;
     run.EndingSignal = 0;
     int input = -1;
@@ -316,6 +314,8 @@ int RunChild(ChildRun& run) {
     return error;
 }
 
+// Ends this program by the signal as it would have ended without a child (the
+// terminal given back); nothing when signal is 0.
 void EndBySignal(int signal) {
     if (signal == 0) return;
     // The terminal back as at every end by a signal, then the signal's default action.
@@ -332,6 +332,16 @@ void EndBySignal(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
     ExitProgram(128 + signal);
+}
+
+}  // namespace
+
+int RunChild(const char* path, char* const argv[], int& waitStatus) {
+    ChildRun run{path, argv, -1, 0, 0};
+    const int error = RunChildProcess(run);
+    waitStatus = run.WaitStatus;
+    EndBySignal(run.EndingSignal);
+    return error;
 }
 
 // ---- The run's private directory ------------------------------------------------------
@@ -362,6 +372,10 @@ int ChooseRunBase(std::size_t maxLength, char* base, std::size_t capacity, const
     return IsSafeBaseDirectory(info) ? 0 : EPERM;
 }
 
+namespace {
+
+// Makes BASE/PREFIXxxxxxx with mkdtemp, opens it, and checks it is this user's own
+// private directory. Returns its descriptor (path filled), or -1 with errno.
 int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std::size_t capacity) {
     TextBuffer name = MakeBuffer(path, capacity);
     Append(name, base);
@@ -388,8 +402,6 @@ int MakeRunDirectory(const char* base, std::string_view prefix, char* path, std:
     }
     return dir;
 }
-
-namespace {
 
 DIR* ListingOfDescriptor(int descriptor) {
     if (descriptor < 0) return nullptr;
@@ -434,14 +446,16 @@ void RemoveContents(int dir, std::string_view keep, int depth) {
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
-// DOSBox's start-up lines and the sound system's complaints: never the cause.
-bool IsNoiseLine(std::string_view line) {
-    static constexpr std::string_view Noise[] = {
-        "ALSA",          "MIDI:",        "DOSBox version", "Copyright 2002", "---",
-        "CONFIG:",       "Writing it to", "Your fullscreen resolution", "Please edit the configuration",
-        "SDL_Init",      "pulseaudio",   "jack server",    "JackShm",        "Cannot connect to server",
+// The sound system's complaints, and the program's own start-up lines (skipped):
+// never the cause.
+bool IsNoiseLine(std::string_view line, std::span<const std::string_view> skipped) {
+    static constexpr std::string_view SoundNoise[] = {
+        "ALSA", "MIDI:", "SDL_Init", "pulseaudio", "jack server", "JackShm", "Cannot connect to server",
     };
-    for (std::string_view start : Noise) {
+    for (std::string_view start : SoundNoise) {
+        if (StartsWith(line, start)) return true;
+    }
+    for (std::string_view start : skipped) {
         if (StartsWith(line, start)) return true;
     }
     return false;
@@ -449,7 +463,8 @@ bool IsNoiseLine(std::string_view line) {
 
 // The log's meaningful line that ends before end (the text in tail), trimmed, and
 // end moved to its start; empty when there is none.
-std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end) {
+std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end,
+                                        std::span<const std::string_view> skipped) {
     while (end > 0) {
         std::size_t lineEnd = end;
         while (lineEnd > 0 && (tail[lineEnd - 1] == '\n' || tail[lineEnd - 1] == '\r')) --lineEnd;
@@ -461,7 +476,7 @@ std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end) {
         std::size_t first = start;
         while (first < last && (tail[first] == ' ' || tail[first] == '\t')) ++first;
         std::string_view line(tail + first, last - first);
-        if (!line.empty() && !IsNoiseLine(line)) return line;
+        if (!line.empty() && !IsNoiseLine(line, skipped)) return line;
     }
     return {};
 }
@@ -494,8 +509,15 @@ bool IsRunDirectoryName(std::string_view name, std::string_view prefix) {
     return true;
 }
 
-}  // namespace
+void RemoveDirectoryContents(int dir, std::string_view keep) { RemoveContents(dir, keep, RemoveDepth); }
 
+// Removes the directories that earlier runs in base left (BASE/PREFIXxxxxxx): the
+// log of a failed run, and all of a run whose program was ended while its child
+// ran. A directory is taken only when nothing holds its log's lock: neither a run
+// nor a child left running uses it. Only this user's private directories (not
+// links, no access for others) left alone for ten minutes, holding the log and
+// nothing at the top but the named entries, are taken; they are removed without
+// following a link.
 void RemoveStaleRunDirectories(const char* base, std::string_view prefix, std::string_view logName,
                                std::initializer_list<std::string_view> entries) {
     char log[256];
@@ -525,34 +547,7 @@ void RemoveStaleRunDirectories(const char* base, std::string_view prefix, std::s
     ::closedir(listing);
 }
 
-void RemoveDirectoryContents(int dir, std::string_view keep) { RemoveContents(dir, keep, RemoveDepth); }
-
-void LastMeaningfulLogLine(int dir, std::string_view logName, char* out, std::size_t capacity) {
-    out[0] = '\0';
-    char name[256];
-    TextBuffer nameText = MakeBuffer(name, sizeof(name));
-    Append(nameText, logName);
-    int descriptor = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) return;
-    char tail[8192];
-    off_t size = ::lseek(descriptor, 0, SEEK_END);
-    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
-    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
-    ::close(descriptor);
-    if (got <= 0) return;
-    std::size_t end = static_cast<std::size_t>(got);
-    std::string_view last = PreviousMeaningfulLine(tail, end);
-    // A line that ends in ":" is the start of the cause ("Failed to connect to
-    // 127.0.0.1:2399:" before "No response from server"): both make the line.
-    std::string_view before = PreviousMeaningfulLine(tail, end);
-    TextBuffer text = MakeBuffer(out, capacity);
-    if (!before.empty() && before.back() == ':') {
-        AppendShown(text, before);
-        Append(text, " ");
-    }
-    AppendShown(text, last);
-}
-
+// The name of a signal for a report ("SIGKILL"), or its number.
 void SignalName(int signal, char* out, std::size_t capacity) {
     struct Named {
         int Signal;
@@ -576,6 +571,8 @@ void SignalName(int signal, char* out, std::size_t capacity) {
     AppendDecimal(text, signal);
 }
 
+// Sets LastRunReport for a run directory that cannot be made or filled (errno),
+// naming where: the temporary directory is the cause.
 void ReportRunDirectoryFault(std::string_view where, int error) {
     char line[80];
     TextBuffer out = MakeBuffer(line, sizeof(line));
@@ -584,6 +581,124 @@ void ReportRunDirectoryFault(std::string_view where, int error) {
     Append(out, ": ");
     Append(out, std::strerror(error));
     SetRunReport(false, line);
+}
+
+// Closes the run's directory and removes it whole.
+void RemoveRunDirectory(LoggedRun& run) {
+    RemoveDirectoryContents(run.Dir, {});
+    ::close(run.Dir);
+    ::rmdir(run.Path);
+}
+
+}  // namespace
+
+// ---- The logged run -------------------------------------------------------------------
+
+int OpenLoggedRun(LoggedRun& run, std::string_view prefix, std::string_view logName, std::size_t baseLimit,
+                  std::initializer_list<std::string_view> entries) {
+    run.Path[0] = '\0';
+    run.Dir = -1;
+    run.Log = -1;
+    run.WaitStatus = 0;
+    run.EndingSignal = 0;
+    TextBuffer log = MakeBuffer(run.LogName, sizeof(run.LogName));
+    Append(log, logName);
+    if (int error = ChooseRunBase(baseLimit, run.Base, sizeof(run.Base))) {
+        if (error == EPERM) {
+            SetRunReport(true, UnsafeTempDirLine);
+            return EINVAL;
+        }
+        ReportRunDirectoryFault(run.Base, error);
+        return error;
+    }
+    RemoveStaleRunDirectories(run.Base, prefix, logName, entries);
+    run.Dir = MakeRunDirectory(run.Base, prefix, run.Path, sizeof(run.Path));
+    if (run.Dir < 0) {
+        const int error = errno;
+        ReportRunDirectoryFault(run.Base, error);
+        return error;
+    }
+    // The log, locked until the run and its child have ended (RemoveStaleRunDirectories).
+    run.Log = ::openat(run.Dir, run.LogName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int error = run.Log >= 0 ? 0 : errno;
+    if (error == 0 && ::flock(run.Log, LOCK_EX) != 0) error = errno;
+    return error != 0 ? AbandonLoggedRun(run, error) : 0;
+}
+
+int AbandonLoggedRun(LoggedRun& run, int error) {
+    ReportRunDirectoryFault(run.Base, error);
+    if (run.Log >= 0) ::close(run.Log);
+    run.Log = -1;
+    RemoveRunDirectory(run);
+    return error;
+}
+
+int RunLoggedChild(LoggedRun& run, const char* path, char* const argv[]) {
+    ChildRun child{path, argv, run.Log, 0, 0};
+    const int error = RunChildProcess(child);
+    ::close(run.Log);
+    run.Log = -1;
+    run.WaitStatus = child.WaitStatus;
+    run.EndingSignal = child.EndingSignal;
+    return error;
+}
+
+void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view cause) {
+    if (cause.empty()) {
+        RemoveRunDirectory(run);
+    } else {
+        char where[80];
+        TextBuffer place = MakeBuffer(where, sizeof(where));
+        Append(place, who);
+        Append(place, "'s log: ");
+        Append(place, run.Path);
+        Append(place, "/");
+        Append(place, run.LogName);
+        SetRunReport(false, cause, where);
+        // A failed run keeps its log, which the report names; everything else goes.
+        RemoveDirectoryContents(run.Dir, run.LogName);
+        ::close(run.Dir);
+    }
+    EndBySignal(run.EndingSignal);
+}
+
+void AppendEndedBySignal(TextBuffer& cause, std::string_view who, int signal) {
+    char name[24];
+    SignalName(signal, name, sizeof(name));
+    Append(cause, who);
+    Append(cause, " was ended by a signal (");
+    Append(cause, name);
+    Append(cause, ").");
+}
+
+void AppendEndedWithStatus(TextBuffer& cause, std::string_view who, int status) {
+    Append(cause, who);
+    Append(cause, " ended with status ");
+    AppendDecimal(cause, status);
+}
+
+void LastMeaningfulLogLine(const LoggedRun& run, std::span<const std::string_view> skipped, char* out,
+                           std::size_t capacity) {
+    out[0] = '\0';
+    int descriptor = ::openat(run.Dir, run.LogName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return;
+    char tail[8192];
+    off_t size = ::lseek(descriptor, 0, SEEK_END);
+    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
+    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
+    ::close(descriptor);
+    if (got <= 0) return;
+    std::size_t end = static_cast<std::size_t>(got);
+    std::string_view last = PreviousMeaningfulLine(tail, end, skipped);
+    // A line that ends in ":" is the start of the cause ("Failed to connect to
+    // 127.0.0.1:2399:" before "No response from server"): both make the line.
+    std::string_view before = PreviousMeaningfulLine(tail, end, skipped);
+    TextBuffer text = MakeBuffer(out, capacity);
+    if (!before.empty() && before.back() == ':') {
+        AppendShown(text, before);
+        Append(text, " ");
+    }
+    AppendShown(text, last);
 }
 
 }  // namespace platform

@@ -1,10 +1,9 @@
-// DOS programs in DOSBox: the emulator is found, the session is set up in a private
-// temporary directory (the configuration layer with the serial port, the batch file
-// that runs the program, a link to the current directory for C: and DOSBox's log),
-// DOSBox runs as the child (childrun.h), and the directory is removed whole
-// afterwards; after a failed run only the log stays, for a while (see
-// RemoveStaleRunDirectories).
-#include "dosrun.h"
+// DOS programs in DOSBox: the emulator is found, the session is set up in the
+// private directory of a logged run (childrun.h: the configuration layer with the
+// serial port, the batch file that runs the program, a link to the current
+// directory for C: and DOSBox's log), DOSBox runs as the child, and the directory is
+// removed whole afterwards; after a failed run only the log stays, for a while.
+#include "run/dosrun.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,8 +21,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run/childrun.h"
+#include "environment.h"
+#include "files.h"
 #include "files/filenames.h"
+#include "run/childrun.h"
+#include "run/programfile.h"
 #include "runreport.h"
 #include "text.h"
 
@@ -35,35 +37,6 @@ constexpr int RefusedCode = EINVAL;
 
 // The plan of the run under way.
 DosRunPlan CurrentPlan;
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (FoldCase(name[name.size() - suffix.size() + i]) != suffix[i]) return false;
-    }
-    return true;
-}
-
-
-// A decimal TCP port 1..65535, or -1.
-long ParsePort(std::string_view text) {
-    if (text.empty() || text.size() > 5) return -1;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value >= 1 && value <= 65535 ? value : -1;
-}
-
-// A host name or IPv4 address as DOSBox's configuration line can carry it.
-bool IsHostName(std::string_view host) {
-    if (host.empty() || host.size() > 253) return false;
-    for (char c : host) {
-        if (!IsLetterOrDigit(c) && c != '.' && c != '-') return false;
-    }
-    return true;
-}
 
 // A character DOS allows in a file name that DOSBox's shell passes as it is.
 bool IsDosNameCharacter(unsigned char c) {
@@ -140,14 +113,14 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
         Refuse(plan, port, " is not a serial port in DOSBox: the COM port must be 1 to 4.");
         return false;
     }
-    long listenPort = ParsePort(serial.ListenPort);
+    long listenPort = TcpPort(serial.ListenPort);
     std::string_view peerHost;
     long peerPort = listenPort;
     bool cableConnects = serial.Mode == DosSerialMode::Cable && !serial.Peer.empty();
     if (cableConnects) {
         std::size_t colon = serial.Peer.rfind(':');
         peerHost = serial.Peer.substr(0, colon);
-        if (colon != std::string_view::npos) peerPort = ParsePort(serial.Peer.substr(colon + 1));
+        if (colon != std::string_view::npos) peerPort = TcpPort(serial.Peer.substr(colon + 1));
         if (!IsHostName(peerHost) || peerPort < 0) {
             Refuse(plan, "The serial cable's other end is not host:port: ", serial.Peer);
             return false;
@@ -183,6 +156,12 @@ bool WriteSerialLayer(const DosSerialLine& serial, DosRunPlan& plan) {
     return true;
 }
 
+// DOSBox's start-up lines, never the cause of a failed run.
+constexpr std::string_view DosboxStartLines[] = {
+    "DOSBox version", "Copyright 2002", "---", "CONFIG:", "Writing it to", "Your fullscreen resolution",
+    "Please edit the configuration",
+};
+
 // The run directory's file name: "hangar-dosbox-" and the six characters of mkdtemp.
 constexpr std::string_view TempDirPrefix = "hangar-dosbox-";
 constexpr std::string_view LogName = "dosbox.log";
@@ -207,28 +186,6 @@ int WriteNewFile(int dir, const char* name, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     return ::close(descriptor) == 0 ? 0 : errno;
-}
-
-// Reads a 16-bit little-endian word of an MZ header.
-unsigned HeaderWord(const unsigned char* head, int offset) { return head[offset] | head[offset + 1] << 8; }
-
-// A DOS program DOS would not load: an .EXE shorter than its 28-byte header, or
-// whose header gives it no load image past the header; an empty .COM.
-bool IsTooShortForDos(const char* path) {
-    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    unsigned char head[28] = {};
-    struct stat info;
-    ssize_t got = ::fstat(descriptor, &info) == 0 ? ::read(descriptor, head, sizeof(head)) : -1;
-    ::close(descriptor);
-    if (got < 0) return false;
-    if (got < 2 || !((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return got == 0;
-    if (got < static_cast<ssize_t>(sizeof(head))) return true;
-    const long lastPage = HeaderWord(head, 2);
-    const long pages = HeaderWord(head, 4);
-    const long headerBytes = 16L * HeaderWord(head, 8);
-    const long imageEnd = pages * 512 - (lastPage != 0 ? 512 - lastPage : 0);
-    return pages == 0 || imageEnd <= headerBytes || headerBytes > info.st_size;
 }
 
 // The configuration DOSBox would read by default, where it exists: dosbox.conf in the
@@ -306,43 +263,6 @@ void SerialFailureLine(int dir, int comPort, TextBuffer& out) {
 }
 
 }  // namespace
-
-bool IsDosDeviceName(std::string_view file) {
-    std::string_view base = file.substr(0, file.find('.'));
-    char folded[9] = {};
-    if (base.size() > 8) return false;
-    for (std::size_t i = 0; i < base.size(); ++i) folded[i] = FoldCase(base[i]);
-    std::string_view name(folded, base.size());
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
-        if (name == device) return true;
-    }
-    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '1' &&
-           name[3] <= '9';
-}
-
-
-std::string_view EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
-bool IsDosProgram(const char* path, std::string_view name) {
-    bool exe = EndsWithIgnoringCase(name, ".EXE");
-    bool com = EndsWithIgnoringCase(name, ".COM");
-    if (!exe && !com) return false;
-    // Only a plain file is looked into: a FIFO or a device of that name would block
-    // the open or the read. The file read is the file tested (fstat).
-    struct stat info;
-    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    unsigned char head[4] = {0, 0, 0, 0};
-    ssize_t got = -1;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(descriptor, head, sizeof(head));
-    ::close(descriptor);
-    if (exe) return got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
-    return ClassifyProgramHead(head, got > 0 ? static_cast<std::size_t>(got) : 0) == ProgramHead::Other;
-}
 
 bool FindDosEmulator(char* path, std::size_t capacity) {
     std::string_view given = EnvironmentText("HANGAR_DOSBOX");
@@ -424,13 +344,13 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan) {
     AddArgument(plan, text, {"EXIT"});
 }
 
-int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
+int RunDosProgram(const ProgramLook& look, const char* programPath, std::string_view name, std::string_view tail,
                   const DosSerialLine* serial) {
     // What DOS would not run is refused before DOSBox starts (DOSBox would hang at
     // a device or a broken image, or come back without a word).
     std::size_t slash = name.rfind('/');
     std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    if (IsDosDeviceName(file) || IsTooShortForDos(programPath)) {
+    if (IsDosDeviceName(file) || IsTooShortForDos(look)) {
         char line[80];
         TextBuffer out = MakeBuffer(line, sizeof(line));
         Append(out, "Not run: ");
@@ -458,36 +378,19 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         SetRunReport(false, "DOS programs need DOSBox: install dosbox or set HANGAR_DOSBOX.");
         return ENOEXEC;
     }
-    char base[PathCapacity];
-    if (int error = ChooseRunBase(BaseLimit, base, sizeof(base))) {
-        if (error == EPERM) {
-            SetRunReport(true, UnsafeTempDirLine);
-            return RefusedCode;
-        }
-        ReportRunDirectoryFault(base, error);
+    LoggedRun run;
+    if (int error = OpenLoggedRun(run, TempDirPrefix, LogName, BaseLimit, {"C", "E", "serial.conf", "D", LogName}))
         return error;
-    }
-    RemoveStaleRunDirectories(base, TempDirPrefix, LogName, {"C", "E", "serial.conf", "D", LogName});
-    char dir[PathCapacity];
-    int dirDescriptor = MakeRunDirectory(base, TempDirPrefix, dir, sizeof(dir));
-    if (dirDescriptor < 0) {
-        int error = errno;
-        ReportRunDirectoryFault(base, error);
-        return error;
-    }
-    request.TempDir = dir;
+    request.TempDir = run.Path;
     PlanDosRun(request, plan);
 
-    // Everything is made through the directory's descriptor, never by its path. The
-    // log first, locked until the run and its DOSBox have ended (RemoveStaleRunDirectories).
-    int logDescriptor = ::openat(dirDescriptor, LogName.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int error = logDescriptor >= 0 ? 0 : errno;
-    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
+    // Everything is made through the directory's descriptor, never by its path.
+    int error = 0;
     char cwd[PathCapacity];
-    if (error == 0 && ::getcwd(cwd, sizeof(cwd)) == nullptr) error = errno;
-    if (error == 0 && ::symlinkat(cwd, dirDescriptor, "C") != 0) error = errno;
-    if (error == 0 && ::mkdirat(dirDescriptor, "D", 0700) != 0) error = errno;
-    int driveD = error == 0 ? ::openat(dirDescriptor, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (::getcwd(cwd, sizeof(cwd)) == nullptr) error = errno;
+    if (error == 0 && ::symlinkat(cwd, run.Dir, "C") != 0) error = errno;
+    if (error == 0 && ::mkdirat(run.Dir, "D", 0700) != 0) error = errno;
+    int driveD = error == 0 ? ::openat(run.Dir, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (error == 0 && driveD < 0) error = errno;
     if (error == 0 && slash != std::string_view::npos) {
         // E: is the directory the program lies in.
@@ -497,23 +400,17 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
         Append(copy, programPath);
         *std::strrchr(programDir, '/') = '\0';
         if (::realpath(programDir[0] != '\0' ? programDir : "/", realDir) == nullptr ||
-            ::symlinkat(realDir, dirDescriptor, "E") != 0)
+            ::symlinkat(realDir, run.Dir, "E") != 0)
             error = errno;
     }
     if (error == 0) error = WriteNewFile(driveD, "RUN.BAT", plan.Batch);
-    if (error == 0) error = WriteNewFile(dirDescriptor, "serial.conf", plan.Layer);
+    if (error == 0) error = WriteNewFile(run.Dir, "serial.conf", plan.Layer);
     if (error != 0) {
-        ReportRunDirectoryFault(base, error);
-        if (logDescriptor >= 0) ::close(logDescriptor);
         if (driveD >= 0) ::close(driveD);
-        RemoveDirectoryContents(dirDescriptor, {});
-        ::close(dirDescriptor);
-        ::rmdir(dir);
-        return error;
+        return AbandonLoggedRun(run, error);
     }
 
-    ChildRun run{emulator, plan.Arguments, logDescriptor, 0, 0};
-    error = RunChild(run);
+    error = RunLoggedChild(run, emulator, plan.Arguments);
     const int status = run.WaitStatus;
     // DOSBox ends with 0 even when it could not come up; the mark that RUN.BAT
     // writes before the program tells whether the session got that far.
@@ -524,52 +421,29 @@ int RunDosProgram(const char* programPath, std::string_view name, std::string_vi
     TextBuffer first = MakeBuffer(cause, sizeof(cause));
     if (error == 0 && run.EndingSignal == 0) {
         if (WIFSIGNALED(status)) {
-            char signalName[24];
-            SignalName(WTERMSIG(status), signalName, sizeof(signalName));
-            Append(first, "DOSBox was ended by a signal (");
-            Append(first, signalName);
-            Append(first, ").");
+            AppendEndedBySignal(first, "DOSBox", WTERMSIG(status));
         } else {
-            SerialFailureLine(dirDescriptor, serial != nullptr ? serial->ComPort : 0, first);
+            SerialFailureLine(run.Dir, serial != nullptr ? serial->ComPort : 0, first);
         }
         if (first.Length == 0 && (!started || (WIFEXITED(status) && WEXITSTATUS(status) != 0))) {
             char last[80];
-            LastMeaningfulLogLine(dirDescriptor, LogName, last, sizeof(last));
-            Append(first, "DOSBox");
-            if (started) {
-                Append(first, " ended with status ");
-                AppendDecimal(first, WEXITSTATUS(status));
-            }
+            LastMeaningfulLogLine(run, DosboxStartLines, last, sizeof(last));
+            if (started) AppendEndedWithStatus(first, "DOSBox", WEXITSTATUS(status));
+            else Append(first, "DOSBox");
             Append(first, last[0] != '\0' ? ": " : started ? "." : " ended before the DOS session came up.");
             Append(first, last);
         }
     }
-    ::close(logDescriptor);
-    if (error != 0 || first.Length == 0) {
-        // Started or not, nothing of the run is kept: the whole directory goes.
-        RemoveDirectoryContents(dirDescriptor, {});
-        ::close(dirDescriptor);
-        ::rmdir(dir);
-        EndBySignal(run.EndingSignal);
-        if (error != 0) {
-            char line[80];
-            TextBuffer report = MakeBuffer(line, sizeof(line));
-            Append(report, "DOSBox could not be started: ");
-            Append(report, emulator);
-            SetRunReport(false, line);
-        }
-        return error;
+    if (error != 0) {
+        char line[80];
+        TextBuffer report = MakeBuffer(line, sizeof(line));
+        Append(report, "DOSBox could not be started: ");
+        Append(report, emulator);
+        SetRunReport(false, line);
     }
-    // A failed run keeps its log, which the report names; everything else goes.
-    char where[80];
-    TextBuffer second = MakeBuffer(where, sizeof(where));
-    Append(second, LogLineStart);
-    Append(second, dir);
-    Append(second, "/");
-    Append(second, LogName);
-    SetRunReport(false, cause, where);
-    RemoveDirectoryContents(dirDescriptor, LogName);
-    ::close(dirDescriptor);
+    // Started or not, a run that went well keeps nothing; a failed one its log.
+    FinishLoggedRun(run, "DOSBox", std::string_view(cause, first.Length));
+    if (error != 0 || first.Length == 0) return error;
     // A session that never came up, or was ended by a signal, is a failed start as
     // DOS knew it; one that ran and lost its link or failed has run (0), and the
     // report says why.

@@ -7,18 +7,15 @@
 #include <csignal>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include "run/childrun.h"
 #include "console.h"
-#include "dosrun.h"
+#include "environment.h"
 #include "files/filefaults.h"
 #include "files/filenames.h"
+#include "run/childrun.h"
+#include "run/dosrun.h"
+#include "run/programfile.h"
 #include "runreport.h"
 #include "text.h"
 
@@ -27,67 +24,6 @@ namespace {
 
 // 126 characters hold at most 63 arguments; argv[0] and the terminator come on top.
 constexpr int MaxArguments = 64;
-
-// How much of a file's start is read to tell whether it is a program (the kernel
-// reads as much for a "#!" line).
-constexpr std::size_t HeadSize = 256;
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-// The interpreter of a "#!" line must exist and be executable; otherwise the start
-// fails with its code here, before any child exists.
-int CheckInterpreter(const char* head, std::size_t size) {
-    std::size_t i = 2;
-    while (i < size && IsBlankOrTab(head[i])) ++i;
-    std::size_t start = i;
-    while (i < size && !IsBlankOrTab(head[i]) && head[i] != '\n' && head[i] != '\0') ++i;
-    if (i == start) return ENOEXEC;
-    char interpreter[PathCapacity];
-    if (int error = NamePath(std::string_view(head + start, i - start), interpreter)) return error;
-    struct stat info;
-    if (::stat(interpreter, &info) != 0) return errno;
-    if (!S_ISREG(info.st_mode)) return EACCES;
-    if (::access(interpreter, X_OK) != 0) return errno;
-    return 0;
-}
-
-// Decides up front whether the file at path may be started: 0, or the code of the
-// failed start. A file that is neither an executable image of this system nor a
-// "#!" script is ENOEXEC (8), so that no libc ever hands it to /bin/sh.
-int CheckProgramFile(const char* path) {
-    struct stat info;
-    if (::stat(path, &info) != 0) return errno;
-    if (!S_ISREG(info.st_mode)) return EACCES;  // directories and devices do not run
-    if (::access(path, X_OK) != 0) return errno;
-
-    int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        // Execute-only: only the system can look inside. Its exec refuses a file that
-        // is no program with ENOEXEC, and a shell could not read such a file either.
-        return errno == EACCES ? 0 : errno;
-    }
-    char head[HeadSize];
-    std::size_t got = 0;
-    while (got < sizeof(head)) {
-        ssize_t n = ::read(descriptor, head + got, sizeof(head) - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(descriptor);
-            return error;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(descriptor);
-
-    switch (ClassifyProgramHead(reinterpret_cast<const unsigned char*>(head), got)) {
-    case ProgramHead::Image: return 0;
-    case ProgramHead::Script: return CheckInterpreter(head, got);
-    case ProgramHead::Other: break;
-    }
-    return ENOEXEC;
-}
 
 }  // namespace
 
@@ -120,8 +56,10 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
         path[1] = '/';
     }
     // A DOS program runs in DOSBox; everything else runs here or not at all.
-    if (IsDosProgram(path, name)) return RunDosProgram(path, name, commandTail, serial);
-    if (int refused = CheckProgramFile(path)) return refused;
+    ProgramLook look;
+    LookAtProgram(path, name, look);
+    if (IsDosProgram(look)) return RunDosProgram(look, path, name, commandTail, serial);
+    if (int refused = NativeStartError(path, look)) return refused;
 
     // argv: the name as given, then the tail's first 126 characters split at blanks.
     char argumentText[PathCapacity + TailLimit + MaxArguments + 1];
@@ -141,10 +79,8 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
     }
     argv[count + 1] = nullptr;
 
-    ChildRun run{path, argv, -1, 0, 0};
-    int error = RunChild(run);
-    EndBySignal(run.EndingSignal);
-    return error;
+    int status = 0;
+    return RunChild(path, argv, status);
 }
 
 // ---- A logged run ------------------------------------------------------------------------
@@ -159,80 +95,64 @@ constexpr std::string_view GameDirPrefix = "hangar-game-";
 int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who) {
     ClearRunReport();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
-    char log[256];
-    TextBuffer logText = MakeBuffer(log, sizeof(log));
-    Append(logText, logName);
-    char base[PathCapacity];
-    if (int error = ChooseRunBase(40, base, sizeof(base))) {
-        if (error == EPERM) {
-            SetRunReport(true, UnsafeTempDirLine);
-            return EINVAL;
-        }
-        ReportRunDirectoryFault(base, error);
-        return error;
-    }
-    RemoveStaleRunDirectories(base, GameDirPrefix, logName, {logName});
-    char dirPath[PathCapacity];
-    int dir = MakeRunDirectory(base, GameDirPrefix, dirPath, sizeof(dirPath));
-    int error = dir >= 0 ? 0 : errno;
-    // The log, locked until the run and its child have ended (RemoveStaleRunDirectories).
-    int logDescriptor = dir >= 0 ? ::openat(dir, log, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-    if (error == 0 && logDescriptor < 0) error = errno;
-    if (error == 0 && ::flock(logDescriptor, LOCK_EX) != 0) error = errno;
-    if (error != 0) {
-        ReportRunDirectoryFault(base, error);
-        if (logDescriptor >= 0) ::close(logDescriptor);
-        if (dir >= 0) {
-            RemoveDirectoryContents(dir, {});
-            ::close(dir);
-            ::rmdir(dirPath);
-        }
-        return error;
-    }
-
-    ChildRun run{path, argv, logDescriptor, 0, 0};
-    error = RunChild(run);
-    ::close(logDescriptor);
+    LoggedRun run;
+    if (int error = OpenLoggedRun(run, GameDirPrefix, logName, 40, {logName})) return error;
+    const int error = RunLoggedChild(run, path, argv);
     const int status = run.WaitStatus;
-    const bool failed = error == 0 && run.EndingSignal == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (!failed) {
-        RemoveDirectoryContents(dir, {});
-        ::close(dir);
-        ::rmdir(dirPath);
-        EndBySignal(run.EndingSignal);
-        return error;
-    }
-    std::string_view shortWho = who.substr(0, 40);
+    const std::string_view shortWho = who.substr(0, 40);
     char line[80];
     TextBuffer cause = MakeBuffer(line, sizeof(line));
-    char last[80];
-    LastMeaningfulLogLine(dir, logName, last, sizeof(last));
-    if (WIFSIGNALED(status)) {
-        char name[24];
-        SignalName(WTERMSIG(status), name, sizeof(name));
-        Append(cause, shortWho);
-        Append(cause, " was ended by a signal (");
-        Append(cause, name);
-        Append(cause, ").");
-    } else if (last[0] != '\0') {
-        Append(cause, last);
-    } else {
-        Append(cause, shortWho);
-        Append(cause, " ended with status ");
-        AppendDecimal(cause, WEXITSTATUS(status));
-        Append(cause, ".");
+    if (error == 0 && run.EndingSignal == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        char last[80];
+        LastMeaningfulLogLine(run, {}, last, sizeof(last));
+        if (WIFSIGNALED(status)) {
+            AppendEndedBySignal(cause, shortWho, WTERMSIG(status));
+        } else if (last[0] != '\0') {
+            Append(cause, last);
+        } else {
+            AppendEndedWithStatus(cause, shortWho, WEXITSTATUS(status));
+            Append(cause, ".");
+        }
     }
-    char where[80];
-    TextBuffer place = MakeBuffer(where, sizeof(where));
-    Append(place, shortWho);
-    Append(place, "'s log: ");
-    Append(place, dirPath);
-    Append(place, "/");
-    Append(place, log);
-    SetRunReport(false, line, where);
-    RemoveDirectoryContents(dir, logName);
-    ::close(dir);
-    return 0;
+    FinishLoggedRun(run, shortWho, std::string_view(line, cause.Length));
+    return error;
+}
+
+// ---- A link's address -----------------------------------------------------------------
+
+long TcpPort(std::string_view text) {
+    if (text.empty() || text.size() > 5) return -1;
+    long value = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535 ? value : -1;
+}
+
+bool IsHostName(std::string_view host) {
+    if (host.empty() || host.size() > HostNameLimit) return false;
+    int parts = 0;
+    bool allNumbers = true;
+    bool lastAllDigits = false;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t dot = host.find('.', start);
+        std::string_view label = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        bool digits = true;
+        for (char c : label) {
+            if (!IsLetterOrDigit(c) && c != '-') return false;
+            digits = digits && IsDigit(c);
+        }
+        allNumbers = allNumbers && digits && label.size() <= 3 && (label.size() < 3 || label <= "255");
+        lastAllDigits = digits;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    if (allNumbers) return parts == 4;
+    return !lastAllDigits;
 }
 
 // ---- HANGAR_GAME ----------------------------------------------------------------------
@@ -293,15 +213,15 @@ int RunProgramAtEnd(const char* path, char* const argv[], ChildEnd& end) {
     end = ChildEnd{0, 0};
     EndScreen();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
-    if (int refused = CheckProgramFile(path)) return refused;
+    ProgramLook look;
+    LookAtProgram(path, {}, look);
+    if (int refused = NativeStartError(path, look)) return refused;
     // The terminal has been given back for good: the run hands nothing over and
     // takes nothing back (termchild.h).
-    ChildRun run{path, argv, -1, 0, 0};
-    const int error = RunChild(run);
-    EndBySignal(run.EndingSignal);
-    if (error != 0) return error;
-    if (WIFSIGNALED(run.WaitStatus)) end.Signal = WTERMSIG(run.WaitStatus);
-    else if (WIFEXITED(run.WaitStatus)) end.ExitStatus = WEXITSTATUS(run.WaitStatus);
+    int status = 0;
+    if (const int error = RunChild(path, argv, status)) return error;
+    if (WIFSIGNALED(status)) end.Signal = WTERMSIG(status);
+    else if (WIFEXITED(status)) end.ExitStatus = WEXITSTATUS(status);
     return 0;
 }
 

@@ -12,14 +12,19 @@ RunReport Report;
 
 const RunReport& LastRunReport() { return Report; }
 
-void SetRunReport(bool refused, std::string_view first, std::string_view second) {
-    Report.Refused = refused;
-    Report.LineCount = 0;
+RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second) {
+    RunReport report{};
+    report.Refused = refused;
     for (std::string_view line : {first, second}) {
         if (line.empty()) continue;
-        TextBuffer out = MakeBuffer(Report.Lines[Report.LineCount++], sizeof(Report.Lines[0]));
+        TextBuffer out = MakeBuffer(report.Lines[report.LineCount++], sizeof(report.Lines[0]));
         Append(out, line);
     }
+    return report;
+}
+
+void SetRunReport(bool refused, std::string_view first, std::string_view second) {
+    Report = MakeRunReport(refused, first, second);
 }
 
 void ClearRunReport() { Report = RunReport{}; }

@@ -23,9 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "run/childrun.h"
 #include "console.h"
-#include "dosrun.h"
+#include "run/childrun.h"
+#include "run/dosrun.h"
+#include "run/programfile.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 
@@ -105,7 +106,9 @@ TEST_F(DosRunTest, WhatIsADosProgram) {
                           Case{"ELF.COM", false}, Case{"SCRIPT.COM", false}, Case{"MZ.BIN", false},
                           Case{"DIR.EXE", false}, Case{"NONE.EXE", false}, Case{"FIFO.EXE", false},
                           Case{"FIFO.COM", false}}) {
-        EXPECT_EQ(platform::IsDosProgram(c.Name, c.Name), c.Dos) << c.Name;
+        platform::ProgramLook look;
+        platform::LookAtProgram(c.Name, c.Name, look);
+        EXPECT_EQ(platform::IsDosProgram(look), c.Dos) << c.Name;
     }
 }
 

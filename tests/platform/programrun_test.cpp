@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "dosrun.h"
 #include "files.h"
 #include "files/filefaults.h"
 #include "run/childrun.h"
+#include "run/dosrun.h"
 #include "programrun.h"
 #include "scratch_fixture.h"
 

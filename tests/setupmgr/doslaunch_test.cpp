@@ -10,6 +10,7 @@
 
 #include "launch.h"
 #include "quomel_fixture.h"
+#include "run/dosrun.h"
 #include "store.h"
 
 namespace {

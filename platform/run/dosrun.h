@@ -1,13 +1,17 @@
-// DOS programs: the serial driver and the game it starts are DOS programs. Here they
-// run in DOSBox, whose serial ports carry a two-player link over TCP, either as a soft
-// modem or as a virtual null-modem cable. RunProgram (programrun.h) hands a DOS
-// program to this part (RunDosProgram); LastRunReport (runreport.h) explains a
-// refused or failed run.
+// DOS programs in DOSBox (platform only), a logged run (childrun.h): the DOS tail
+// limit, the plan of a DOS run (DOSBox's command line; the configuration layer,
+// whose serial port carries a two-player link over TCP as a soft modem or a virtual
+// null-modem cable; RUN.BAT) and its run, to which RunProgram (programrun.h) hands a
+// DOS program. LastRunReport (runreport.h) explains a refused or failed run.
 #pragma once
 
+#include "private.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
+
+#include "programrun.h"
+#include "run/programfile.h"
 
 namespace platform {
 
@@ -17,36 +21,11 @@ constexpr std::size_t TailLimit = 126;
 // The first TailLimit characters of a command tail.
 inline std::string_view CutTail(std::string_view tail) { return tail.substr(0, tail.size() < TailLimit ? tail.size() : TailLimit); }
 
-// What stands behind the DOS session's serial port.
-enum class DosSerialMode : std::uint8_t {
-    AnswerModem,  // a soft modem that rings when a call comes in on ListenPort
-    DialModem,    // a soft modem that dials the "host:port" the program gives it
-    Cable,        // a null-modem cable: to Peer where given, else listening on ListenPort
-};
-
-// The serial port of a DOS run: COMn of the session and what is behind it.
-struct DosSerialLine {
-    int ComPort;                  // 1..4; any other number refuses the run
-    DosSerialMode Mode;
-    std::string_view ListenPort;  // decimal TCP port 1..65535 an answering modem or a listening cable takes
-    std::string_view Peer;        // a cable's other end, "host:port" or "host" (port: ListenPort); empty: listen
-};
-
-// True when DOS takes the file name for one of its devices (CON, PRN, AUX, NUL,
-// CLOCK$, COM1 to COM9, LPT1 to LPT9): the part before the first ".", case ignored,
-// whatever follows. DOS opens the device for such a name, never a file.
-bool IsDosDeviceName(std::string_view file);
-
-// True when the file at path, given by the name, is a DOS program: a name ending in
-// .EXE (case ignored) whose file starts with "MZ" or "ZM", or a name ending in .COM
-// whose file is not a native program (an ELF image or a "#!" script).
-bool IsDosProgram(const char* path, std::string_view name);
-
-// Runs the DOS program name (found at programPath) in DOSBox with the tail and the
-// serial line (nullptr: the user's serial settings); gives 0 when it ran, else the
-// code of a refused or failed run, with LastRunReport set. Platform only: programs
-// run a program with RunProgram (programrun.h), which hands a DOS program here.
-int RunDosProgram(const char* programPath, std::string_view name, std::string_view tail,
+// Runs the DOS program name (found at programPath, looked at in look) in DOSBox
+// with the tail and the serial line (nullptr: the user's serial settings); gives 0
+// when it ran, else the code of a refused or failed run, with LastRunReport set.
+// RunProgram (programrun.h) hands a DOS program here.
+int RunDosProgram(const ProgramLook& look, const char* programPath, std::string_view name, std::string_view tail,
                   const DosSerialLine* serial);
 
 // ---- How a DOS run is set up (exposed for tests) ----------------------------------
@@ -95,8 +74,5 @@ void PlanDosRun(const DosRunRequest& request, DosRunPlan& plan);
 // absolute directories), else "dosbox" found there.
 // Fills path and returns true when it names an executable file.
 bool FindDosEmulator(char* path, std::size_t capacity);
-
-// An environment variable's value; empty when it is not set.
-std::string_view EnvironmentText(const char* name);
 
 }  // namespace platform

@@ -1,0 +1,13 @@
+// The program's environment.
+#include "environment.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::string_view EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace platform
