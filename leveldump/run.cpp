@@ -11,16 +11,18 @@
 #include "graphics.h"
 #include "keyboard.h"
 #include "levelformat.h"
+#include "levellist.h"
 #include "messages.h"
 #include "overview.h"
 #include "overviewsvg.h"
+#include "programwords.h"
 #include "text.h"
 #include "textlevel.h"
 #include "wad.h"
 
 namespace leveldump {
 
-const char* const CreditLine = "LUMPLOOK 1.0, the level lump dumper of Hangar Tools\n";
+const char* const CreditLine = "LUMPLOOK " HANGAR_VERSION ", the level lump dumper of Hangar Tools\n";
 
 namespace {
 
@@ -77,19 +79,16 @@ void PrintLevelHelp(bool lineOpen) {
     WadHeader header{};
     SeekWad(Run.Directory, 0);
     const bool hasDirectory = StartDirectory(Run.Directory, header);
-    // E1M1 ... E9M9 are 0 to 80, MAP01 ... MAP99 81 to 179: the line has at most 180 names.
-    bool seen[81 + 99] = {};
+    // The line has at most LevelSlotCount names.
+    bool seen[LevelSlotCount] = {};
     char firstMap[8] = {};
     int listed = 0;
     std::fprintf(err, "Levels in %s:", Run.WadName);
     LumpEntry entry{};
     for (std::int64_t e = 0; hasDirectory && e < header.LumpCount && ReadLumpEntry(Run.Directory, entry); ++e) {
         const std::string_view name = wadfile::EntryName(entry);
-        int slot;
-        if (wadfile::IsEpisodeLevelName(name)) slot = (name[1] - '1') * 9 + (name[3] - '1');
-        else if (wadfile::IsMapLevelName(name)) slot = 81 + (name[3] - '0') * 10 + (name[4] - '0') - 1;
-        else continue;
-        if (seen[slot]) continue;
+        const int slot = LevelSlot(name);
+        if (slot < 0 || seen[slot]) continue;
         seen[slot] = true;
         if (slot >= 81 && firstMap[0] == '\0') name.copy(firstMap, 5);
         std::fprintf(err, " %.*s", static_cast<int>(name.size()), name.data());
@@ -99,6 +98,12 @@ void PrintLevelHelp(bool lineOpen) {
     if (firstMap[0] != '\0' && !Run.WadFromVariable)
         std::fprintf(err, "MAPxx levels are looked up only in a WAD that %s names: %s=%s LUMPLOOK %s\n", WadVariable,
                      WadVariable, Run.WadName, firstMap);
+    if (listed == 0) return;
+    if (Run.WadFromVariable)
+        std::fprintf(err, "Their formats and sizes: %s=%s LUMPLOOK %.*s\n", WadVariable, Run.WadName,
+                     static_cast<int>(ListWord.size()), ListWord.data());
+    else
+        std::fprintf(err, "Their formats and sizes: LUMPLOOK %.*s\n", static_cast<int>(ListWord.size()), ListWord.data());
 }
 
 // The next directory entry behind the marker (read ahead with the level's form); one
@@ -139,6 +144,17 @@ void RunLumplook(int argc, const char* const* argv) {
                          WadVariable, WadVariable);
         }
         EndRun(StatusNoWad);
+    }
+
+    // The level list instead of a dump: no opening lines, no dump directory.
+    if (platform::FirstWordIs(argc, argv, ListWord)) {
+        switch (ListLevels(Run.Directory, Run.WadName, out)) {
+            case ListEnd::Listed: EndRun(StatusDone);
+            case ListEnd::Broken: EndRunByBreak();
+            case ListEnd::OutOfMemory:
+                std::fputs("Fatal Error:Out of Memory\n", out);
+                EndRun(StatusDone);
+        }
     }
 
     // The header, then the directory. A file too short for a header, or a negative

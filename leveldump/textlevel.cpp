@@ -7,6 +7,7 @@
 #include "files.h"
 #include "memory.h"
 #include "messages.h"
+#include "textmap.h"
 
 namespace leveldump {
 namespace {
@@ -17,6 +18,23 @@ struct TextWork {
     DumpFile File;
 };
 TextWork Work;
+
+// The TEXTMAP lump up to TextmapLimit bytes, whole in memory (platform memory, for
+// the caller to keep or release); Text is nullptr when memory for it cannot be had.
+// held: the lump's bytes inside the file.
+HeldTextmap ReadTextmap(const char* wadName, const LumpEntry& entry, std::int64_t& held) {
+    held = 0;
+    if (OpenWad(Work.Stream, wadName) == 0) {
+        held = HeldLumpBytes(entry, Work.Stream.Size);
+        if (held > 0) SeekWad(Work.Stream, entry.LumpOffset);
+    }
+    const bool cut = static_cast<std::uint64_t>(held) > TextmapLimit;
+    const std::size_t taken = static_cast<std::size_t>(cut ? TextmapLimit : static_cast<std::uint64_t>(held));
+    HeldTextmap text{static_cast<char*>(platform::AllocateBlock(taken + 1)), 0, cut};
+    if (text.Text != nullptr && taken > 0) text.Size = ReadWad(Work.Stream, text.Text, taken);
+    CloseWadReporting(Work.Stream);
+    return text;
+}
 
 }  // namespace
 
@@ -48,25 +66,16 @@ void RemoveTextmapDump() {
 bool DumpTextLevel(const char* wadName, LumpEntry entry) {
     // The lump up to TextmapLimit bytes, whole in memory: written, then kept.
     ReleaseTextmap();
-    std::int64_t held = 0;
-    if (OpenWad(Work.Stream, wadName) == 0) {
-        held = HeldLumpBytes(entry, Work.Stream.Size);
-        if (held > 0) SeekWad(Work.Stream, entry.LumpOffset);
-    }
-    const bool cut = static_cast<std::uint64_t>(held) > TextmapLimit;
-    const std::size_t taken = static_cast<std::size_t>(cut ? TextmapLimit : static_cast<std::uint64_t>(held));
     CreateDump(Work.File, TextmapFileName);
-    char* text = static_cast<char*>(platform::AllocateBlock(taken + 1));
-    if (text == nullptr) {
-        CloseWadReporting(Work.Stream);
+    std::int64_t held = 0;
+    const HeldTextmap text = ReadTextmap(wadName, entry, held);
+    if (text.Text == nullptr) {
         CloseDump(Work.File);
         return false;
     }
-    const std::size_t read = taken > 0 ? ReadWad(Work.Stream, text, taken) : 0;
-    CloseWadReporting(Work.Stream);
-    Textmap = HeldTextmap{text, read, cut};
-    WriteDumpText(Work.File, std::string_view(text, read));
-    if (cut && read == taken) {
+    Textmap = text;
+    WriteDumpText(Work.File, std::string_view(text.Text, text.Size));
+    if (text.CutAtLimit && text.Size == TextmapLimit) {
         char line[CutLineRoom];
         std::snprintf(line, sizeof line, "Cut after %llu bytes: the lump holds %lld, more than any real level",
                       static_cast<unsigned long long>(TextmapLimit), static_cast<long long>(held));
@@ -77,6 +86,17 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry) {
         ReportTextmap(line);
     }
     CloseDump(Work.File);
+    return true;
+}
+
+bool CountTextLevel(const char* wadName, LumpEntry entry, TextLevelCounts& counts) {
+    std::int64_t held = 0;
+    const HeldTextmap text = ReadTextmap(wadName, entry, held);
+    if (text.Text == nullptr) return false;
+    TextmapParse parse{};
+    ParseTextmap(std::string_view(text.Text, text.Size), parse);
+    platform::ReleaseBlock(text.Text);
+    counts = TextLevelCounts{parse.Things.Seen, parse.Linedefs.Seen, parse.SectorsSeen};
     return true;
 }
 

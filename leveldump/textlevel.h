@@ -42,4 +42,14 @@ bool DumpTextLevel(const char* wadName, LumpEntry entry);
 // A line on the error stream about textmap.txt: "dump/textmap.txt: text".
 void ReportTextmap(const char* text);
 
+// The blocks of each kind a level's TEXTMAP holds (the level list's figures).
+struct TextLevelCounts {
+    std::uint32_t Things;
+    std::uint32_t Linedefs;
+    std::uint32_t Sectors;
+};
+// Counts them from the TEXTMAP lump's entry, reading the WAD file wadName (up to
+// TextmapLimit bytes, as the dump). False when memory for the text cannot be had.
+bool CountTextLevel(const char* wadName, LumpEntry entry, TextLevelCounts& counts);
+
 }  // namespace leveldump

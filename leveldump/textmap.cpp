@@ -207,7 +207,7 @@ std::int64_t Whole(long double value, std::int64_t low, std::int64_t high) {
     return static_cast<std::int64_t>(value);  // the cast truncates toward zero
 }
 
-enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing };
+enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing, Sector };
 
 // The record a block is building.
 struct Building {
@@ -260,6 +260,7 @@ void Assign(Block block, std::string_view key, Token kind, std::string_view valu
                         b.Linedef.Flags = IsTrue(kind, value) ? (b.Linedef.Flags | flag.Bit) : (b.Linedef.Flags & ~flag.Bit);
             }
             break;
+        case Block::Sector:
         case Block::Other: break;
     }
 }
@@ -283,6 +284,9 @@ void Commit(Block block, const Building& b, TextmapParse& parse) {
             Store(parse.Things, thing);
             break;
         }
+        case Block::Sector:
+            if (parse.SectorsSeen != 0xFFFFFFFFu) ++parse.SectorsSeen;
+            break;
         case Block::Other: break;
     }
 }
@@ -358,6 +362,7 @@ Block BlockNamed(std::string_view name) {
     if (SameName(name, "vertex")) return Block::Vertex;
     if (SameName(name, "linedef")) return Block::Linedef;
     if (SameName(name, "thing")) return Block::Thing;
+    if (SameName(name, "sector")) return Block::Sector;
     return Block::Other;
 }
 
@@ -367,6 +372,7 @@ void ParseTextmap(std::string_view text, TextmapParse& parse) {
     for (auto* counts : {&parse.Vertexes.Count, &parse.Vertexes.Seen, &parse.Linedefs.Count, &parse.Linedefs.Seen,
                          &parse.Things.Count, &parse.Things.Seen})
         *counts = 0;
+    parse.SectorsSeen = 0;
     parse.ErrorLine = 0;
     parse.Cut = false;
     Parser p{{text, 0, 0, {}, false}, &parse};

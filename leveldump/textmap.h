@@ -58,6 +58,9 @@ struct TextmapParse {
     TextTable<DrawVertex> Vertexes;
     TextTable<DrawLinedef> Linedefs;
     TextTable<DrawThing> Things;
+    // Sector blocks in the text: counted only (the level list's figure), never stored
+    // (held at 0xFFFFFFFF).
+    std::uint32_t SectorsSeen;
     // The first place where the text leaves the grammar: its line (from 1), 0 for none.
     // The parse goes on behind it (to the end of the assignment or the block).
     std::uint32_t ErrorLine;
@@ -65,8 +68,8 @@ struct TextmapParse {
     bool Cut;
 };
 
-// Parses text into the tables' room (set Records and Room first; Count, Seen, ErrorLine
-// and Cut are set here). A first call with no room counts the blocks of each kind, so
+// Parses text into the tables' room (set Records and Room first; Count, Seen,
+// SectorsSeen, ErrorLine and Cut are set here). A first call with no room counts the blocks of each kind, so
 // that the caller can size the room for a second.
 void ParseTextmap(std::string_view text, TextmapParse& parse);
 

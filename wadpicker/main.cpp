@@ -1,10 +1,14 @@
 // wadpicker: lists the WAD files of the current directory, fifteen to a page, takes
 // the number of one and writes runsel.bat, which starts DOOM with it.
 #include "console.h"
+#include "helptext.h"
 #include "picker.h"
+#include "programwords.h"
 
-int main() {
-    platform::StartConsole({"wadpicker", platform::BreakMode::On, platform::EndOfInput::Exit255, true});
+int main(int argc, char** argv) {
+    const platform::ConsoleSetup setup{"wadpicker", platform::BreakMode::On, platform::EndOfInput::Exit255, true};
+    platform::AnswerProgramWords(argc, argv, setup, {wadpicker::HelpText, {}});
+    platform::StartConsole(setup);
     wadpicker::RunWadPicker();
     platform::ExitProgram(0);
 }

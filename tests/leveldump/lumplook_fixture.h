@@ -50,13 +50,18 @@ inline const std::string FormatLines =
     "and y is level. Eg. E1M2 is Episode 1 level 2\n";
 
 // The help on the error stream after a run that dumped no level: the level names of
-// the WAD (as the run names it), and where the WAD holds MAPxx levels and LUMPLOOK_WAD
-// is not set (firstMap not empty), how to look them up.
+// the WAD (as the run names it), where the WAD holds MAPxx levels and LUMPLOOK_WAD
+// is not set (firstMap not empty), how to look them up, and where it holds levels,
+// the command that lists them (with LUMPLOOK_WAD where the tests set it: any other
+// WAD name than DOOM1.WAD).
 inline std::string LevelHelp(const std::string& wad, const std::string& names, const std::string& firstMap = "") {
     std::string help = "Levels in " + wad + ": " + names + "\n";
     if (!firstMap.empty())
         help += "MAPxx levels are looked up only in a WAD that LUMPLOOK_WAD names: LUMPLOOK_WAD=" + wad +
                 " LUMPLOOK " + firstMap + "\n";
+    if (names != "none")
+        help += "Their formats and sizes: " + (wad == "DOOM1.WAD" ? std::string() : "LUMPLOOK_WAD=" + wad + " ") +
+                "LUMPLOOK --list\n";
     return help;
 }
 
