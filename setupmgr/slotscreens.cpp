@@ -41,16 +41,21 @@ void ListSetups() {
     platform::ClearScreen();
     ShowTitle("Configuration Descriptions");
 
-    SlotDescriptions list;
-    ReadDescriptions(list);
+    // Each slot's line is written once its record is read, so a store cut short
+    // shows the slots before the read that fails.
+    platform::FileHandle file{};
+    OpenStore(file);
     for (int slot = 1; slot <= SlotCount; ++slot) {
+        SetupRecord record;
+        ReadRecord(file, slot, record);
         platform::WriteText("   ");
         if (slot < 10) platform::WriteChar(' ');
         platform::WriteNumber(slot);
         platform::WriteText(". ");
-        platform::WriteText(list.Descriptions[slot - 1].View());  // a length byte above 35 shows 35
+        platform::WriteText(record.Description.View());  // a length byte above 35 shows 35
         platform::WriteLineEnd();
     }
+    CloseStore(file);
 }
 
 void PickSetupToLoad() {

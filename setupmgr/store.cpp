@@ -63,6 +63,12 @@ bool CreateStore(SetupRecord& setup) {
     // replaced: it may hold a save already. This one is dropped and that one used.
     code = platform::RenameFileNoReplace(file.Name, StoreName);
     if (code == EEXIST) {
+        // The name is held: by a store another QUOMEL made meanwhile, or by something
+        // no store can be (a directory), which makes this creation fail.
+        platform::FileHandle other{};
+        const int opened = platform::OpenFile(other, StoreName, platform::FileAccess::ReadWrite);
+        if (opened != 0) AbandonCreation(file, opened);
+        platform::CloseFile(other);
         platform::IoCheck(platform::DeleteFile(file.Name), file.Name);
         return false;
     }
@@ -70,9 +76,6 @@ bool CreateStore(SetupRecord& setup) {
     return true;
 }
 
-namespace {
-
-// Opens the existing store; every open is for reading and writing.
 void OpenStore(platform::FileHandle& file) {
     platform::IoCheck(platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite), StoreName);
 }
@@ -83,8 +86,6 @@ void ReadRecord(platform::FileHandle& file, int slot, SetupRecord& setup) {
     platform::IoCheck(platform::SeekRecord(file, slot - 1, RecordSize), StoreName);
     platform::IoCheck(platform::ReadBytes(file, &setup, RecordSize), StoreName);
 }
-
-}  // namespace
 
 void NewSetup(SetupRecord& setup) {
     // The bytes behind each text are zero, as in a newly created store.
@@ -112,8 +113,9 @@ bool ReadSetup(SetupRecord& setup, int slot) {
         // The search also says "no" when the directory cannot be read. Before a new
         // store is made, which would replace the one that is there with defaults, the
         // store is looked for by opening it: only a store that is truly missing is made.
+        // A directory of the name is no file either: the creation says so, then fails.
         const int code = platform::OpenFile(file, StoreName, platform::FileAccess::ReadWrite);
-        if (code == platform::ErrorFileNotFound) return false;
+        if (code == platform::ErrorFileNotFound || code == EISDIR) return false;
         platform::IoCheck(code, StoreName);
     }
     // The record is taken exactly as read: nothing is checked or repaired.
@@ -129,17 +131,6 @@ void SaveSetup(const SetupRecord& setup, int slot) {
     OpenStore(file);
     platform::IoCheck(platform::SeekRecord(file, slot - 1, RecordSize), StoreName);
     platform::IoCheck(platform::WriteBytes(file, &setup, RecordSize), StoreName);
-    CloseStore(file);
-}
-
-void ReadDescriptions(SlotDescriptions& list) {
-    platform::FileHandle file{};
-    OpenStore(file);
-    for (int slot = 1; slot <= SlotCount; ++slot) {
-        SetupRecord record;
-        ReadRecord(file, slot, record);
-        list.Descriptions[slot - 1] = record.Description;
-    }
     CloseStore(file);
 }
 

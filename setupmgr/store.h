@@ -3,6 +3,7 @@
 // only reads and writes the file; the screens that show it are in slotscreens.h.
 #pragma once
 
+#include "files.h"
 #include "setuprecord.h"
 
 namespace setupmgr {
@@ -16,11 +17,6 @@ struct SetupState {
 };
 extern SetupState Setup;
 
-// The descriptions of the 20 slots, slot n at index n - 1, as the records hold them.
-struct SlotDescriptions {
-    CountedText<35> Descriptions[SlotCount];
-};
-
 // The default setup, every byte behind its texts zero.
 void NewSetup(SetupRecord& setup);
 // Reads the record of slot 1..20 into setup, exactly as it stands. False, with setup
@@ -33,7 +29,11 @@ bool ReadSetup(SetupRecord& setup, int slot);
 bool CreateStore(SetupRecord& setup);
 // Writes the record over slot 1..20; the other slots and the bytes behind stay.
 void SaveSetup(const SetupRecord& setup, int slot);
-// Reads the descriptions of all 20 slots.
-void ReadDescriptions(SlotDescriptions& list);
+// A walk over the store's slots (the slot list, which shows each slot as it is
+// read): the existing store opened, records read, the store closed. Each failure
+// ends the program through the I/O error stop.
+void OpenStore(platform::FileHandle& file);
+void ReadRecord(platform::FileHandle& file, int slot, SetupRecord& setup);
+void CloseStore(platform::FileHandle& file);
 
 }  // namespace setupmgr

@@ -33,7 +33,7 @@ LineText BatchWadName(const WadPickerState& state, int number) {
     return line;
 }
 
-bool WriteBatchFile(const WadPickerState& state) {
+BatchWrite WriteBatchFile(const WadPickerState& state) {
     // Whatever entry carries the name goes first: a link itself, never what it points
     // to (a dangling one too, which no search for files finds). Nothing there is fine.
     const int deleted = platform::DeleteFile(BatchFileName);
@@ -41,13 +41,13 @@ bool WriteBatchFile(const WadPickerState& state) {
     platform::FileHandle file;
     platform::IoCheck(platform::CreateFile(file, BatchFileName), BatchFileName);
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
-    if (!state.WadChosen) return false;
+    if (!state.WadChosen) return BatchWrite{false, 0};
 
-    if (platform::AppendFile(file, BatchFileName) != 0) {
+    if (const int error = platform::AppendFile(file, BatchFileName)) {
         platform::GotoXY(3, PromptRow);
         platform::WriteText(WriteErrorMessage);
         platform::WriteLineEnd();
-        return false;
+        return BatchWrite{false, error};
     }
     LineText line = BatchLine(state, state.ChosenNumber);
     char bytes[LineText::Capacity + 2];
@@ -64,7 +64,7 @@ bool WriteBatchFile(const WadPickerState& state) {
         platform::IoErrorStop(written, BatchFileName);
     }
     platform::IoCheck(platform::CloseFile(file), BatchFileName);
-    return true;
+    return BatchWrite{true, 0};
 }
 
 }  // namespace wadpicker

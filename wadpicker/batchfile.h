@@ -11,6 +11,14 @@ namespace wadpicker {
 constexpr std::string_view BatchFileName = "runsel.bat";
 // Shown at column 3 of the prompt row when runsel.bat cannot be opened for appending; 129 is the "ü".
 constexpr std::string_view WriteErrorMessage = "Schreibfehler     Bitte  \x81" "berpr\x81" "fen!";
+// The same words on standard error after the screen has ended (the terminal takes UTF-8).
+constexpr const char* WriteErrorLine = "Schreibfehler     Bitte  \xc3\xbc" "berpr\xc3\xbc" "fen!";
+
+// What the batch file's writing came to.
+struct BatchWrite {
+    bool LineWritten;  // the line of a chosen WAD is in runsel.bat
+    int AppendError;   // the code of a failed open for appending (WriteErrorMessage shown), else 0
+};
 
 // The batch line for list number n: "doom -file ", the name part as the directory
 // spells it, and the extension the file has.
@@ -21,8 +29,7 @@ LineText BatchWadName(const WadPickerState& state, int number);
 // Deletes an old runsel.bat, creates it empty and, when a WAD was chosen, appends
 // the line for ChosenNumber. A failed delete, create, write or close ends the
 // program through the I/O error stop; a failed append open shows WriteErrorMessage
-// and leaves the file empty. Called once by the main flow after ListWads. True when
-// the line of a chosen WAD was written.
-bool WriteBatchFile(const WadPickerState& state);
+// and leaves the file empty. Called once by the main flow after ListWads.
+BatchWrite WriteBatchFile(const WadPickerState& state);
 
 }  // namespace wadpicker

@@ -8,6 +8,7 @@
 #include "console.h"
 #include "files.h"
 #include "iwad.h"
+#include "text.h"
 
 namespace wadpicker {
 
@@ -15,9 +16,18 @@ using wadfile::IwadNeed;
 
 namespace {
 
+// A text of HANGAR_GAME's for a message line, its control characters shown as "?"
+// (a raw one would act on the terminal). The result lives until the next call.
+const char* Shown(std::string_view text) {
+    static char line[sizeof(platform::GameCommand::Text) + 1];
+    platform::TextBuffer shown = platform::MakeBuffer(line, sizeof line);
+    platform::AppendShown(shown, text);
+    return line;
+}
+
 // The port's file as HANGAR_GAME names it, for the messages.
 const char* ProgramNamed(const platform::GameCommand& command) {
-    return command.ArgumentCount > 0 ? command.Arguments[0] : "";
+    return Shown(command.ArgumentCount > 0 ? command.Arguments[0] : "");
 }
 
 }  // namespace
@@ -36,10 +46,10 @@ bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
     return platform::AddGameArgument(command, "-iwad") && platform::AddGameArgument(command, iwad.View());
 }
 
-void StartGame(const WadPickerState& state) {
+int StartGame(const WadPickerState& state) {
     static platform::GameCommand Command;  // 6 KB: not on the stack
     const int read = platform::ReadGameCommand(Command);
-    if (!Command.Set) return;
+    if (!Command.Set) return 0;
     // The WAD's directory is read while a Ctrl-C is still the break: one that comes
     // in during a long walk ends the program (255) and starts nothing. Once the
     // terminal is given back, no key changes the outcome any more.
@@ -48,25 +58,34 @@ void StartGame(const WadPickerState& state) {
     platform::TakeBreak();
     platform::EndScreen();
     if (read == ENOENT) {
-        std::fprintf(stderr, "wadpicker: cannot start %s: not found in PATH's absolute directories\n",
-                     ProgramNamed(Command));
-        return;
+        std::fprintf(stderr, "wadpicker: %s names %s, which is in none of PATH's absolute directories\n",
+                     platform::GameVariable, ProgramNamed(Command));
+        return PortNotFoundStatus;
+    }
+    if (read == ENAMETOOLONG) {
+        std::fprintf(stderr, "wadpicker: cannot start %s: %s\n", ProgramNamed(Command), platform::ErrorText(read));
+        return PortNotStartedStatus;
     }
     if (!fits) {
         std::fprintf(stderr,
                      "wadpicker: %s and the WAD's arguments do not fit one command line (%d words, %zu bytes)\n",
                      platform::GameVariable, platform::GameMaxArguments, sizeof Command.Text);
-        return;
+        return PortNotStartedStatus;
     }
     platform::ChildEnd end{};
     const int started = platform::RunProgramAtEnd(Command.Path, Command.Arguments, end);
-    if (started != 0)
-        std::fprintf(stderr, "wadpicker: cannot start %s: %s\n", Command.Path, platform::ErrorText(started));
-    else if (end.Signal != 0)
-        std::fprintf(stderr, "wadpicker: %s was ended by signal %d (%s)\n", Command.Path, end.Signal,
+    if (started != 0) {
+        std::fprintf(stderr, "wadpicker: cannot start %s: %s\n", Shown(Command.Path), platform::ErrorText(started));
+        return started == ENOENT ? PortNotFoundStatus : PortNotStartedStatus;
+    }
+    if (end.Signal != 0) {
+        std::fprintf(stderr, "wadpicker: %s was ended by signal %d (%s)\n", Shown(Command.Path), end.Signal,
                      platform::SignalText(end.Signal));
-    else if (end.ExitStatus != 0)
-        std::fprintf(stderr, "wadpicker: %s ended with status %d\n", Command.Path, end.ExitStatus);
+        return 128 + end.Signal;
+    }
+    if (end.ExitStatus != 0)
+        std::fprintf(stderr, "wadpicker: %s ended with status %d\n", Shown(Command.Path), end.ExitStatus);
+    return end.ExitStatus;
 }
 
 }  // namespace wadpicker

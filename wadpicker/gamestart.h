@@ -18,13 +18,20 @@ namespace wadpicker {
 bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
                      std::span<const std::string_view> systemFolders);
 
+// The program's statuses for a port that did not run, as a shell gives them.
+constexpr int PortNotFoundStatus = 127;
+constexpr int PortNotStartedStatus = 126;
+
 // Runs the port HANGAR_GAME names with the chosen WAD (runsel.bat's name for it) and
 // waits for it, the terminal given back first as at the program's end. Without
-// HANGAR_GAME it does nothing. A port that is not found, cannot start or ends with a
-// failure status gives one line on standard error starting "wadpicker:". A break
-// request that comes in while the WAD's directory is read ends the program (255)
-// before anything starts. Called by the main flow after runsel.bat is written for a
-// choice; the program then ends with 0.
-void StartGame(const WadPickerState& state);
+// HANGAR_GAME it does nothing and gives 0. A port that is not found, cannot start or
+// ends with a failure status gives one line on standard error starting "wadpicker:"
+// (HANGAR_GAME's control characters shown as "?"). A break request that comes in
+// while the WAD's directory is read ends the program (255) before anything starts.
+// Called by the main flow after runsel.bat is written for a choice; the program then
+// ends with the status returned: the game's, so that a script sees a failed start
+// (PortNotFoundStatus, PortNotStartedStatus, 128 + N after signal N, else the port's
+// own status).
+int StartGame(const WadPickerState& state);
 
 }  // namespace wadpicker

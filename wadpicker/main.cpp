@@ -9,6 +9,5 @@ int main(int argc, char** argv) {
     const platform::ConsoleSetup setup{"wadpicker", platform::BreakMode::On, platform::EndOfInput::Exit255, true};
     platform::AnswerProgramWords(argc, argv, setup, {wadpicker::HelpText, {}});
     platform::StartConsole(setup);
-    wadpicker::RunWadPicker();
-    platform::ExitProgram(0);
+    platform::ExitProgram(wadpicker::RunWadPicker());
 }

@@ -5,8 +5,9 @@
 namespace wadpicker {
 
 // Runs the whole program on the global Picker state and returns at its normal end
-// (the caller exits with status 0). Breaks, the end of the key input and the I/O
-// error stop end the program inside it through the platform.
-void RunWadPicker();
+// the status to exit with: 0, or with HANGAR_GAME the game's (gamestart.h). Breaks,
+// the end of the key input and the I/O error stop end the program inside it through
+// the platform.
+int RunWadPicker();
 
 }  // namespace wadpicker

@@ -32,5 +32,12 @@ inline constexpr std::string_view LineEnd = "\r\n";
 // text, so that a signal handler writes it in one call.
 inline constexpr std::string_view EnterPictureScreen = "\x1b[?1049h\x1b[?25l";
 inline constexpr std::string_view LeavePictureScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// What undoes the screen modes a child program may have left on (a port that
+// crashed or broke off): back to the normal screen (1047, which moves no cursor
+// where no alternate screen was on), every mouse report mode and encoding off
+// (1000 clicks, 1002 drags, 1003 all moves, 1005 UTF-8, 1006 SGR, 1015 urxvt), the
+// cursor visible.
+inline constexpr std::string_view UndoChildScreenModes =
+    "\x1b[?1047l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?25h";
 
 }  // namespace platform

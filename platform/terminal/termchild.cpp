@@ -2,7 +2,12 @@
 // runs, taken back afterwards and repainted in full.
 #include "terminal/termchild.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include "terminal/escapes.h"
 #include "terminal/presenter.h"
@@ -33,7 +38,36 @@ void SuspendTerminal() {
     if (Term.RawActive) SetModes(Term.StartModes);
 }
 
+namespace {
+
+// After every child: the controlling terminal (the one a child reaches, whatever
+// standard output is) gets what undoes the screen modes the child may have left
+// on. Never blocks: a terminal that takes no more output misses it.
+void UndoChildModes() {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (tty < 0) return;
+    const char* bytes = UndoChildScreenModes.data();
+    std::size_t left = UndoChildScreenModes.size();
+    while (left > 0) {
+        const ssize_t n = write(tty, bytes, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    close(tty);
+}
+
+}  // namespace
+
 void ResumeTerminal() {
+    if (Term.Started && !Term.TestMode) {
+        UndoChildModes();
+        // Given back for good before the child ran: the terminal gets the modes it
+        // had at the start again, whatever the child left (a port that went raw and
+        // crashed).
+        if (Term.Restored && Term.InIsTerminal) SetModes(Term.StartModes);
+    }
     if (!Term.Suspended) return;
     Term.Suspended = false;
     Term.ClearFirst = Term.TookOver;

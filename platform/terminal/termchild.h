@@ -9,10 +9,13 @@ namespace platform {
 // takes it back afterwards; the next present repaints in full. In between, SIGINT
 // and SIGQUIT are ignored (a Ctrl-C typed at the child ends only the child); they
 // are ignored before the terminal leaves raw mode and handled again only once it is
-// raw again. The program run (RunChild) calls them around every child. Once the
-// terminal has been given back for good (TerminalRestore: the program's end has
-// begun) both do nothing: the terminal stays as the restore left it, with SIGINT and
-// SIGQUIT ignored, and nothing is written to it.
+// raw again. The program run (RunChild) calls them around every child. After every
+// child, ResumeTerminal sends the controlling terminal (/dev/tty) what undoes the
+// screen modes a child may have left on: the alternate screen, mouse reporting, a
+// hidden cursor. Once the terminal has been given back for good (TerminalRestore:
+// the program's end has begun) the hand-over does nothing: SIGINT and SIGQUIT stay
+// ignored, and after the child the terminal gets its start modes again, as the
+// restore left it, whatever modes the child set.
 void SuspendTerminal();
 void ResumeTerminal();
 

@@ -172,10 +172,11 @@ int InstallHandlers() {
     stack.ss_flags = 0;
     if (sigaltstack(&stack, &Term.OldAltStack) != 0) return errno;
     Term.AltStackInstalled = true;
-    for (int signal : HandledSignals) {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!IsHandledSignal(signal)) continue;
         struct sigaction action = ActionFor(signal);
         if (sigaction(signal, &action, &Term.OldActions[Term.ActionsInstalled]) != 0) return errno;
-        ++Term.ActionsInstalled;
+        Term.InstalledSignals[Term.ActionsInstalled++] = signal;
     }
     return 0;
 }
@@ -254,7 +255,7 @@ int OpenClosedStandardDescriptors() {
 void UndoStart() {
     while (Term.ActionsInstalled > 0) {
         --Term.ActionsInstalled;
-        sigaction(HandledSignals[Term.ActionsInstalled], &Term.OldActions[Term.ActionsInstalled], nullptr);
+        sigaction(Term.InstalledSignals[Term.ActionsInstalled], &Term.OldActions[Term.ActionsInstalled], nullptr);
     }
     if (Term.AltStackInstalled) sigaltstack(&Term.OldAltStack, nullptr);
     Term.AltStackInstalled = false;
@@ -262,6 +263,17 @@ void UndoStart() {
 }
 
 }  // namespace
+
+bool IsHandledSignal(int signal) {
+    for (int handled : HandledSignals) {
+        if (signal == handled) return true;
+    }
+#ifdef SIGRTMIN
+    return signal >= SIGRTMIN && signal <= SIGRTMAX;
+#else
+    return false;
+#endif
+}
 
 // Sets the action of one signal to what the program has for it, or to ignore.
 void SetAction(int signal, bool ignore) {
@@ -297,6 +309,9 @@ int TerminalStart(const ConsoleSetup& setup) {
         MakeRawModes();
     }
     UpdateSignalRestoreText();
+    // A SIGCHLD ignored by whoever started the program is reset: ignored, the system
+    // reaps every child at its end, and no run would learn how its child ended.
+    SetDefaultAction(SIGCHLD);
     int status = OpenPipe();
     if (status == 0) status = InstallHandlers();
     if (status == 0 && Term.InIsTerminal) {

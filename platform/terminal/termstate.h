@@ -20,10 +20,32 @@ constexpr int UnknownAttr = -1;
 constexpr std::uint8_t DefaultAttr = LightGrey | Black << 4;  // what the terminal's default colours stand for
 
 // Every signal the terminal handles while the program runs (ActionFor in
-// termsignals.cpp says how).
-constexpr int HandledSignals[] = {SIGTERM, SIGHUP,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,   SIGPIPE,
-                                  SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGXFSZ};
-constexpr int HandledSignalCount = sizeof(HandledSignals) / sizeof(HandledSignals[0]);
+// termsignals.cpp says how): the keys, the stops and the continue, the resize,
+// SIGXFSZ, and every signal whose default action ends the program, so that none
+// ends it with the terminal left raw. The real-time signals, whose default action
+// ends the program too, come on top (IsHandledSignal).
+constexpr int HandledSignals[] = {
+    SIGTERM, SIGHUP,  SIGSEGV, SIGABRT, SIGBUS,   SIGFPE,   SIGILL,  SIGPIPE, SIGINT,  SIGQUIT,
+    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGXFSZ,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+    SIGPROF, SIGVTALRM, SIGSYS, SIGTRAP,
+#if defined(__linux__)
+    SIGIO,  // SIGPOLL; on other systems its default is to ignore it
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// True for a signal the terminal handles: one of HandledSignals or a real-time signal.
+bool IsHandledSignal(int signal);
 
 // The bytes of an escape sequence are built in a counted text: the longest, the
 // restore text, has fewer than 64.
@@ -68,8 +90,9 @@ struct TerminalState {
 
     // Signals: what the start installed, so that one undo takes it back.
     int WakePipe[2];
-    struct sigaction OldActions[HandledSignalCount];
-    int ActionsInstalled;  // HandledSignals[0 .. ActionsInstalled - 1] carry our handlers
+    int InstalledSignals[NSIG];          // the signals that carry our handlers, in the order installed
+    struct sigaction OldActions[NSIG];   // what each of them had before, at the same index
+    int ActionsInstalled;                // how many InstalledSignals holds
     stack_t OldAltStack;
     bool AltStackInstalled;
     bool AtExitRegistered;

@@ -1,6 +1,6 @@
 // QUOMEL and wadpicker in a real terminal, ended from outside: every ending signal
-// (SIGTERM, SIGHUP, SIGQUIT, and SIGSEGV and SIGABRT sent as if the program had
-// crashed) and the end of the key input must leave the terminal in the modes it had
+// (SIGTERM, SIGHUP, SIGQUIT, SIGSEGV and SIGABRT sent as if the program had crashed,
+// and every other signal whose default action ends a program) and the end of the key input must leave the terminal in the modes it had
 // before the program started (stty -g before and after, taken by the pane's own
 // non-interactive shell, which repairs nothing), with the cursor visible. The exit
 // status is 128 + the signal, or 255 at the end of the input.
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +68,13 @@ void ExpectTerminalRestored(ProgramRun& run) {
     EXPECT_TRUE(screen.CursorVisible) << e2e::ScreenText(screen);
 }
 
-TEST(TerminalSafety, EndingSignalsRestoreTheTerminalAndGive128PlusTheSignal) {
-    // All runs at once, each on its own tmux server, so the table costs one run's time.
+// Sends each signal to each program at its key wait, all runs at once, each on its
+// own tmux server, so that the table costs one run's time.
+void ExpectEachSignalRestoresTheTerminal(const std::vector<int>& table) {
     std::vector<std::unique_ptr<ProgramRun>> runs;
     std::vector<int> signals;
     for (const Program& program : Programs) {
-        for (int signal : Signals) {
+        for (int signal : table) {
             runs.push_back(std::make_unique<ProgramRun>(program));
             signals.push_back(signal);
             ASSERT_TRUE(e2e::StartSession(runs.back()->Session, runs.back()->Options));
@@ -93,6 +95,17 @@ TEST(TerminalSafety, EndingSignalsRestoreTheTerminalAndGive128PlusTheSignal) {
         ExpectTerminalRestored(run);
         run.ExpectFilesKept();
     }
+}
+
+TEST(TerminalSafety, EndingSignalsRestoreTheTerminalAndGive128PlusTheSignal) {
+    ExpectEachSignalRestoresTheTerminal(std::vector<int>(std::begin(Signals), std::end(Signals)));
+}
+
+// Every other signal whose default action ends a program (the timers, the user
+// signals, the resource limits, the real-time signals ...) ends it the same way.
+TEST(TerminalSafety, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+    ExpectEachSignalRestoresTheTerminal({SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGVTALRM, SIGPWR, SIGSYS,
+                                         SIGTRAP, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX});
 }
 
 TEST(TerminalSafety, EndOfInputRestoresTheTerminalAndGives255) {

@@ -19,7 +19,9 @@
 namespace {
 
 // Records its arguments one to a line, its working directory and the terminal's
-// modes, into the folder of the script; ends with the status in STANDIN_STATUS.
+// modes, into the folder of the script; ends with the status in STANDIN_STATUS. With
+// STANDIN_CRASH it breaks the terminal as a crashing port does (raw modes, the
+// alternate screen, mouse reports, no cursor) and dies of SIGSEGV.
 constexpr const char* StandIn =
     "#!/bin/sh\n"
     "here=$(dirname \"$0\")\n"
@@ -28,6 +30,9 @@ constexpr const char* StandIn =
     "pwd > \"$here/cwd\"\n"
     "stty -g > \"$here/stty\"\n"
     "if [ -n \"$STANDIN_WAIT\" ]; then echo waiting; exec sleep 30; fi\n"
+    "if [ -n \"$STANDIN_CRASH\" ]; then\n"
+    "  stty raw -echo; printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?25l' > /dev/tty; kill -SEGV $$\n"
+    "fi\n"
     "exit ${STANDIN_STATUS:-0}\n";
 
 // The made-up level of the sample WAD as E1M1 of a PWAD.
@@ -126,25 +131,39 @@ TEST(WadpickerGameE2e, StandInGetsTheWadAndTheIwadInTheRestoredTerminal) {
     }
 }
 
-TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
+// A port that fails, is missing or cannot start is named in one line (HANGAR_GAME's
+// control characters shown as "?"), and wadpicker's status is the game's: 127 not
+// found, 126 not started, 128 + N after signal N, else its own. The terminal is as
+// it was before wadpicker, also after a port that left it raw, on the alternate
+// screen, with mouse reports on and the cursor hidden.
+TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLineAndTheGamesStatus) {
     struct Case {
-        const char* Game;
-        const char* Status;  // STANDIN_STATUS
-        std::string Line;    // "@" stands for the scratch directory
+        std::string Game;
+        std::vector<std::pair<std::string, std::string>> Environment;
+        std::string Line;  // "@" stands for the scratch directory
+        int Status;
     } cases[] = {
-        {"standin", "3", "wadpicker: @/bin/standin ended with status 3"},
-        {"nosuchport -x", "0", "wadpicker: cannot start nosuchport: not found in PATH's absolute directories"},
-        {"./nosuchport", "0", "wadpicker: cannot start ./nosuchport: No such file or directory"},
+        {"standin", {{"STANDIN_STATUS", "3"}}, "wadpicker: @/bin/standin ended with status 3", 3},
+        {"nosuchport -x", {},
+         "wadpicker: HANGAR_GAME names nosuchport, which is in none of PATH's absolute directories", 127},
+        {"no\x01such\x1b[2Jport", {},
+         "wadpicker: HANGAR_GAME names no?such?[2Jport, which is in none of PATH's absolute directories", 127},
+        {"./nosuchport", {}, "wadpicker: cannot start ./nosuchport: No such file or directory", 127},
+        {"./notaport", {}, "wadpicker: cannot start ./notaport: Exec format error", 126},
+        {"standin", {{"STANDIN_CRASH", "1"}}, "wadpicker: @/bin/standin was ended by signal 11 (Segmentation fault)",
+         128 + SIGSEGV},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.Game);
         GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), c.Game);
-        run.Options.Environment.push_back({"STANDIN_STATUS", c.Status});
+        e2e::WriteFile(run.Options.Directory + "/notaport", "just text\n");
+        ::chmod((run.Options.Directory + "/notaport").c_str(), 0755);
+        for (auto& variable : c.Environment) run.Options.Environment.push_back(variable);
         run.Options.Columns = 200;  // the line holds the scratch directory's name
         for (std::size_t at; (at = c.Line.find('@')) != std::string::npos;) c.Line.replace(at, 1, run.Dir.Path);
         int status = -1;
         ASSERT_TRUE(run.ChooseFirst(status));
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, c.Status);
         EXPECT_EQ(run.Batch(), "doom -file ep.wad\r\n");
         ASSERT_TRUE(e2e::WaitForText(run.Session, c.Line));
         e2e::TermScreen screen;
@@ -153,10 +172,13 @@ TEST(WadpickerGameE2e, APortThatFailsOrIsMissingGivesOneLine) {
         for (int row = 1; row <= screen.Rows; ++row) lines += e2e::RowText(screen, row).rfind("wadpicker:", 0) == 0;
         EXPECT_EQ(lines, 1) << e2e::ScreenText(screen);
         EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
+        EXPECT_EQ(e2e::Display(run.Session, "#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+                  "0 0 0 1");
     }
 }
 
-// Ctrl-C typed at the game ends the game only: wadpicker says so and ends with 0.
+// Ctrl-C typed at the game ends the game only: wadpicker says so and ends with the
+// game's status.
 TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
     GameRun run("ep.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"}), "standin");
     run.Options.Environment.push_back({"STANDIN_WAIT", "1"});
@@ -169,7 +191,7 @@ TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
     ASSERT_TRUE(e2e::SendKeys(run.Session, {"C-c"}));
     int status = -1;
     ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 128 + SIGINT);  // the game's end
     EXPECT_TRUE(e2e::WaitForText(run.Session, "wadpicker: " + run.Dir.Path + "/bin/standin was ended by signal 2"));
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
@@ -263,7 +285,7 @@ TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {
     std::printf("chocolate-doom's start lines:\n%s\n", e2e::ScreenText(screen).c_str());
     EXPECT_EQ(run.Batch(), "doom -file Sample.wad\r\n");
 
-    // The test ends the game; wadpicker then says how it ended and ends with 0.
+    // The test ends the game; wadpicker then says how it ended and ends with its status.
     const int wadpicker = e2e::ProgramPid(run.Session);
     ASSERT_NE(wadpicker, 0);
     const int game = ChildOf(wadpicker);
@@ -271,7 +293,7 @@ TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {
     ASSERT_EQ(::kill(game, SIGKILL), 0);
     int status = -1;
     ASSERT_TRUE(e2e::WaitForExit(run.Session, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 128 + SIGKILL);
     EXPECT_TRUE(e2e::WaitForText(run.Session, "wadpicker: " + std::string(port) + " was ended by signal 9 (Killed)"));
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }

@@ -588,10 +588,13 @@ TEST_F(DosRunTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
 // cause too, with the system's reason, not left as a bare "DOS Error #28". The file
 // system is mounted in a mount namespace of this test's own process, so it goes with
 // the process; where no namespace or mount can be had (not root), the test is skipped.
+// So it is where "/" cannot be made private (in a chroot "/" is no mount point:
+// EINVAL), since a mount would then reach the system's own mount table.
 TEST_F(DosRunTest, AFullTemporaryDirectoryIsNamedAsTheCause) {
     FakeEmulator("touch \"$dir/D/STARTED\"\n");
     if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount of / here: " << std::strerror(errno);
     const std::string full = Scratch + "/full";
     fs::create_directories(full);
     if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k,mode=0700") != 0) {

@@ -168,6 +168,43 @@ TEST_F(QuomelTest, ListSetupsShowsTwentyNumberedRows) {
     EXPECT_EQ(platform::WhereY(), 23);
 }
 
+// Each slot's line is written as soon as its record is read: a store cut short lists
+// the slots it holds, then the read past its end stops the program.
+TEST_F(QuomelTest, AShortStoreListsTheSlotsReadBeforeItsError) {
+    std::string store = DefaultStoreBytes().substr(0, 3 * 142 + 100);
+    SetupRecord third = SampleRecord();
+    store.replace(2 * 142, 142, RecordBytes(third));
+    WriteWholeFile("QUOMEL.CFG", store);
+
+    EXPECT_EQ(platform::RunCatchingExit([] { ListSetups(); }), 100);
+
+    EXPECT_EQ(RowText(3), "    1. <New Configuration>");
+    EXPECT_EQ(RowText(4), "    2. <New Configuration>");
+    EXPECT_EQ(RowText(5), "    3. Deathmatch with Kai");
+    EXPECT_EQ(RowText(6).find("    4."), std::string::npos) << RowText(6);
+    EXPECT_EQ(std::string(platform::LastStopReport()), "QUOMEL: I/O error 100 (Read past end of file) on QUOMEL.CFG");
+}
+
+// A directory of the store's name is no store: the creation's message comes first,
+// as for a missing store, then the creation fails on the name and stops the program.
+TEST_F(QuomelTest, ADirectoryNamedLikeTheStoreShowsTheCreationThenStops) {
+    ASSERT_EQ(::mkdir("QUOMEL.CFG", 0755), 0);
+    platform::ScriptKeys("x");
+    EXPECT_EQ(platform::RunCatchingExit([] {
+                  SetupRecord setup{};
+                  LoadSetup(setup, 1);
+              }),
+              21);
+    int messageRow = 0;
+    for (int row = 1; row <= platform::ScreenRows; ++row)
+        if (RowText(row) == "Error opening QUOMEL.CFG.  Creating with Defaults.") messageRow = row;
+    EXPECT_NE(messageRow, 0);
+    EXPECT_EQ(std::string(platform::LastStopReport()), "QUOMEL: I/O error 21 (Is a directory) on QUOMEL.CFG");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) entries += entry.path().filename() != "QUOMEL.CFG";
+    EXPECT_EQ(entries, 0) << "a temporary file was left behind";
+}
+
 class PickSetupTest : public QuomelTest {
 protected:
     void SetUp() override {

@@ -26,7 +26,7 @@ using namespace wadpicker;
 
 int RunProgram(std::string_view keys) {
     platform::ScriptKeys(keys);
-    return platform::RunCatchingExit(RunWadPicker);
+    return platform::RunCatchingExit([] { RunWadPicker(); });
 }
 
 void ExpectClearedScreen() {
@@ -267,9 +267,15 @@ TEST_F(BatchFile, AppendOpenFailureShowsTheMessageAndEndsNormally) {
     EXPECT_EQ(platform::WhereY(), 21);
     EXPECT_EQ(FileBytes("runsel.bat"), "");
 
+    // The final clear wipes the screen's message: it stays on standard error, written
+    // once the screen has ended, with the reason.
     platform::StartConsoleForTests("wadpicker", platform::BreakMode::On);
     platform::FailNextFileOperation(platform::FileOperation::Append, 13);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunProgram("1\r"), platform::NoExitStatus);  // the program goes on to exit 0
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wadpicker: Schreibfehler     Bitte  überprüfen! (runsel.bat: Permission denied)\n");
+    EXPECT_TRUE(platform::TerminalRestored());
     EXPECT_EQ(FileBytes("runsel.bat"), "");
     ExpectClearedScreen();
 }
@@ -279,7 +285,7 @@ TEST_F(BatchFile, BreakLeavesTheOldFileAndEndsWith255) {
     MakeFile("runsel.bat", "doom -file OLD.wad\r\n");
     platform::ScriptKeys("1\r");
     platform::RaiseBreakForTests();
-    EXPECT_EQ(platform::RunCatchingExit(RunWadPicker), 255);
+    EXPECT_EQ(platform::RunCatchingExit([] { RunWadPicker(); }), 255);
     EXPECT_TRUE(platform::TerminalRestored());
     EXPECT_EQ(FileBytes("runsel.bat"), "doom -file OLD.wad\r\n");
     bool caretShown = false;

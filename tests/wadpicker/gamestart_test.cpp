@@ -100,7 +100,7 @@ TEST_F(GameArgumentsTest, OnlyAWrittenChoiceStartsThePort) {
         if (c.Fault != platform::FileOperation::Run) platform::FailNextFileOperation(c.Fault, 5);
         platform::ScriptKeys(c.Keys);
         platform::ScriptEndOfInput();
-        EXPECT_EQ(platform::RunCatchingExit(RunWadPicker), c.Status);
+        EXPECT_EQ(platform::RunCatchingExit([] { RunWadPicker(); }), c.Status);
         std::ifstream started("started");
         std::string arguments((std::istreambuf_iterator<char>(started)), std::istreambuf_iterator<char>());
         EXPECT_EQ(arguments, c.Started ? "-x\n-file\nsnd.wad\n" : "");
