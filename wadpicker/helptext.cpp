@@ -33,10 +33,14 @@ const std::string_view HelpText =
     "  /usr/share/games/doom, /usr/local/share/games/doom  IWADs for HANGAR_GAME\n"
     "\n"
     "Exit status:\n"
-    "  0    runsel.bat written (and the port run), or this text\n"
+    "  0    runsel.bat written (and the port run with status 0), or this text\n"
     "  2    an unknown option\n"
     "  101  standard output cannot be written\n"
+    "  126  the port HANGAR_GAME names could not be started\n"
+    "  127  the port HANGAR_GAME names was not found\n"
+    "  128+N  the port was ended by signal N\n"
     "  255  the break (Ctrl-C) or the end of the key input\n"
-    "  N    the system's error code of an I/O error stop (the one line it printed)\n";
+    "  N    the system's error code of an I/O error stop (the one line it printed),\n"
+    "       or the port's own failure status\n";
 
 }  // namespace wadpicker

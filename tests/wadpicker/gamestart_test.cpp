@@ -127,7 +127,7 @@ TEST_F(GameArgumentsTest, ACtrlCDuringALongDirectoryWalkStartsNothing) {
     platform::RaiseBreakAtCheckForTests(2);
     platform::ScriptKeys("1\r");
     platform::ScriptEndOfInput();
-    EXPECT_EQ(platform::RunCatchingExit(RunWadPicker), 255);
+    EXPECT_EQ(platform::RunCatchingExit([] { RunWadPicker(); }), 255);
     EXPECT_FALSE(std::filesystem::exists("started"));
 }
 
