@@ -63,31 +63,42 @@ TEST(HarnessPane, ReadsGlyphsColoursAndCursorOfAPrintfPane) {
     EXPECT_TRUE(screen.CursorVisible);
 }
 
-TEST(HarnessPane, SignalReachesTheForegroundProgramAndShellRecordsIt) {
-    e2e::ScratchDir dir;
-    e2e::Session session;
-    e2e::SessionOptions options;
-    options.Directory = dir.Path;
-    options.Program = "/bin/sleep";
-    options.Args = {"30"};
-    options.Before = "before the program\n";
-    ASSERT_TRUE(e2e::StartSession(session, options));
-    ASSERT_NE(e2e::ProgramPid(session), 0);
-    ASSERT_TRUE(e2e::WaitForText(session, "before the program"));
-    EXPECT_FALSE(e2e::ProgramEnded(session));
-    ASSERT_TRUE(e2e::SendSignal(session, SIGTERM));
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(session, status));
-    EXPECT_EQ(status, 128 + SIGTERM);
-    ASSERT_TRUE(e2e::WaitForText(session, "$"));
-    e2e::TermScreen screen;
-    ASSERT_TRUE(e2e::Capture(session, screen));
-    EXPECT_EQ(e2e::RowText(screen, 1), "before the program");
-    // The shell reports the signal ("Terminated") and prompts below it.
-    EXPECT_GT(e2e::FindRow(screen, "$"), 1);
+// A foreground program ended by a signal sent to it or by a Ctrl-C typed at the
+// keyboard (default handling): the shell survives it, records 128 + the signal and
+// prompts below what stood before.
+TEST(HarnessPane, AnEndingSignalReachesTheForegroundProgramAndTheShellRecordsIt) {
+    struct Case {
+        const char* Name;
+        const char* Key;  // typed at the keyboard; nullptr: Signal is sent
+        int Signal;
+    };
+    for (const Case& c : {Case{"SIGTERM", nullptr, SIGTERM}, Case{"Ctrl-C", "C-c", SIGINT}}) {
+        SCOPED_TRACE(c.Name);
+        e2e::ScratchDir dir;
+        e2e::Session session;
+        e2e::SessionOptions options;
+        options.Directory = dir.Path;
+        options.Program = "/bin/sleep";
+        options.Args = {"30"};
+        options.Before = "before the program\n";
+        ASSERT_TRUE(e2e::StartSession(session, options));
+        ASSERT_NE(e2e::ProgramPid(session), 0);
+        ASSERT_TRUE(e2e::WaitForText(session, "before the program"));
+        EXPECT_FALSE(e2e::ProgramEnded(session));
+        ASSERT_TRUE(c.Key != nullptr ? e2e::SendKeys(session, {c.Key}) : e2e::SendSignal(session, c.Signal));
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(session, status));
+        EXPECT_EQ(status, 128 + c.Signal);
+        ASSERT_TRUE(e2e::WaitForText(session, "$"));
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(session, screen));
+        EXPECT_EQ(e2e::RowText(screen, 1), "before the program");
+        // The shell reports the signal ("Terminated") and prompts below it.
+        EXPECT_GT(e2e::FindRow(screen, "$"), 1);
+    }
 }
 
-TEST(HarnessPane, NoticesChangedTerminalModesAndKeyboardInterrupt) {
+TEST(HarnessPane, NoticesChangedTerminalModes) {
     // A program that leaves echo off must be caught by the stty comparison.
     e2e::ScratchDir dir;
     e2e::Session session;
@@ -100,19 +111,6 @@ TEST(HarnessPane, NoticesChangedTerminalModesAndKeyboardInterrupt) {
     ASSERT_TRUE(e2e::WaitForExit(session, status));
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(e2e::SttyUnchanged(session));
-
-    // Ctrl-C from the keyboard ends a program with default handling; the shell
-    // survives it and records 128 + SIGINT.
-    e2e::ScratchDir dir2;
-    e2e::Session second;
-    options.Directory = dir2.Path;
-    options.Program = "/bin/sleep";
-    options.Args = {"30"};
-    ASSERT_TRUE(e2e::StartSession(second, options));
-    ASSERT_NE(e2e::ProgramPid(second), 0);
-    ASSERT_TRUE(e2e::SendKeys(second, {"C-c"}));
-    ASSERT_TRUE(e2e::WaitForExit(second, status));
-    EXPECT_EQ(status, 128 + SIGINT);
 }
 
 // ---- The console demo ----------------------------------------------------------

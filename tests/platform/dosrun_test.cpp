@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console.h"
+#include "dosrun_fixture.h"
 #include "run/childrun.h"
 #include "run/dosrun.h"
 #include "run/programfile.h"
@@ -32,59 +33,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
-    std::ofstream(name, std::ios::binary) << bytes;
-    ::chmod(name.c_str(), mode);
-}
-
-class DosRunTest : public hangartest::ScratchDirTest {
-protected:
-    void SetUp() override {
-        ScratchDirTest::SetUp();
-        if (HasFatalFailure()) return;
-        platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
-        ::unsetenv("TMPDIR");  // the runs' directories under /tmp unless a test says otherwise
-        Write("SERSETUP.EXE", hangartest::SmallDosProgram());
-    }
-    // A stand-in for DOSBox at ./fake/dosbox. It writes its arguments (one a line)
-    // to ARGS.TXT in the current directory, which is also C:, copies the layer and
-    // the batch file, prints to its standard output and error, and then runs body.
-    // The temporary directory is the one behind "-conf .../serial.conf".
-    void FakeEmulator(const std::string& body) {
-        fs::create_directories("fake");
-        Write("fake/dosbox",
-              "#!/bin/sh\n"
-              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ARGS.TXT\n"
-              "dir=$(printf '%s\\n' \"$@\" | sed -n 's|/serial.conf$||p')\n"
-              "printf '%s' \"$dir\" > TEMPDIR.TXT\n"
-              "cp \"$dir/serial.conf\" LAYER.TXT\n"
-              "cp \"$dir/D/RUN.BAT\" BATCH.TXT\n"
-              "ls \"$dir/C/\" > CDRIVE.TXT\n"
-              "ls \"$dir/E/\" > EDRIVE.TXT 2>/dev/null\n"
-              "echo 'DOSBox version 0.74-3'\n"
-              "echo 'ALSA lib: no card' >&2\n" +
-                  body,
-              0755);
-        ::setenv("HANGAR_DOSBOX", (Scratch + "/fake/dosbox").c_str(), 1);
-    }
-    std::vector<std::string> Lines(const std::string& name) {
-        std::istringstream in(ReadAll(name));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    hangartest::SavedVariable Emulator{"HANGAR_DOSBOX"};
-    hangartest::SavedVariable Path{"PATH"};
-    hangartest::SavedVariable Tmp{"TMPDIR"};
-    platform::DosSerialLine Cable{3, platform::DosSerialMode::Cable, "2400", "127.0.0.1:2500"};
-};
+using namespace dosruntest;
 
 TEST_F(DosRunTest, WhatIsADosProgram) {
     Write("mz.exe", "MZ\x90\x00");
@@ -276,112 +225,6 @@ TEST_F(DosRunTest, ACommandLineThatDoesNotFitIsRefused) {
     EXPECT_EQ(std::string(plan.Arguments[11]), "EXIT");
 }
 
-// What ended runs left in the runs' base directory, made by hand: the next run
-// removes the log of a failed run and the whole setup of a run whose QUOMEL was
-// ended, once they are old and nothing holds their log; it leaves everything else.
-TEST_F(DosRunTest, DirectoriesThatEndedRunsLeftAreRemovedByALaterRun) {
-    FakeEmulator("flock -n \"$dir/dosbox.log\" true || echo held > LOCKED.TXT\n"
-                 "touch \"$dir/D/STARTED\"\n");
-    fs::create_directories("base");
-    ::setenv("TMPDIR", (Scratch + "/base").c_str(), 1);
-    fs::create_directories("game");
-    Write("game/DOOM.EXE", "MZ");
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    struct Left {
-        const char* Name;
-        bool Setup;    // the whole setup of an ended run, not only the log
-        bool Log;
-        bool Fresh;    // its run ended just now
-        bool Locked;   // something holds its log
-        mode_t Mode;
-        const char* Extra;  // one more file, not of a run
-        bool Removed;
-    };
-    const Left left[] = {
-        {"hangar-dosbox-failed", false, true, false, false, 0700, nullptr, true},
-        {"hangar-dosbox-killed", true, true, false, false, 0700, nullptr, true},
-        {"hangar-dosbox-recent", false, true, true, false, 0700, nullptr, false},
-        {"hangar-dosbox-inuse1", true, true, false, true, 0700, nullptr, false},
-        {"hangar-dosbox-nolog1", true, false, false, false, 0700, nullptr, false},
-        {"hangar-dosbox-shared", false, true, false, false, 0755, nullptr, false},
-        {"hangar-dosbox-extra1", false, true, false, false, 0700, "NOTES.TXT", false},
-        {"hangar-dosbox-toolong", false, true, false, false, 0700, nullptr, false},
-    };
-    std::vector<int> locks;
-    for (const Left& l : left) {
-        const std::string dir = "base/" + std::string(l.Name);
-        fs::create_directories(dir);
-        if (l.Setup) {
-            fs::create_directory_symlink(Scratch + "/game", dir + "/C");
-            fs::create_directory_symlink(Scratch + "/game", dir + "/E");
-            Write(dir + "/serial.conf", "[serial]\n");
-            fs::create_directories(dir + "/D");
-            Write(dir + "/D/RUN.BAT", "@ECHO OFF\r\n");
-            Write(dir + "/D/STARTED", "STARTED\r\n");
-        }
-        if (l.Log) Write(dir + "/dosbox.log", "DOSBox version 0.74-3\n");
-        if (l.Extra != nullptr) Write(dir + "/" + l.Extra, "mine\n");
-        if (l.Locked) {
-            locks.push_back(::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC));
-            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
-        }
-        ::chmod(dir.c_str(), l.Mode);
-        if (!l.Fresh) fs::last_write_time(dir, old);
-    }
-    // A link of that name to a directory that looks like a failed run's.
-    fs::create_directories("elsewhere");
-    Write("elsewhere/dosbox.log", "x\n");
-    ::chmod("elsewhere", 0700);
-    fs::last_write_time("elsewhere", old);
-    fs::create_directory_symlink(Scratch + "/elsewhere", "base/hangar-dosbox-linked");
-
-    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
-    EXPECT_EQ(ReadAll("LOCKED.TXT"), "held\n");  // the running DOSBox's directory is taken by no one
-    for (const Left& l : left) {
-        const std::string dir = "base/" + std::string(l.Name);
-        EXPECT_EQ(fs::exists(fs::symlink_status(dir)), !l.Removed) << l.Name;
-        if (l.Removed) continue;
-        EXPECT_EQ(fs::exists(dir + "/dosbox.log"), l.Log) << l.Name;
-        EXPECT_EQ(fs::exists(dir + "/D/RUN.BAT"), l.Setup) << l.Name;
-    }
-    EXPECT_TRUE(fs::exists("base/hangar-dosbox-extra1/NOTES.TXT"));
-    EXPECT_TRUE(fs::is_symlink("base/hangar-dosbox-linked"));
-    EXPECT_TRUE(fs::exists("elsewhere/dosbox.log"));
-    EXPECT_TRUE(fs::exists("game/DOOM.EXE"));  // the links were removed, not followed
-    for (int fd : locks) ::close(fd);
-}
-
-// A DOSBox that outlives the run (a QUOMEL ended while it ran leaves it so) holds
-// the log through its output: its directory stays until it has ended.
-TEST_F(DosRunTest, TheDirectoryOfADosboxStillRunningIsKept) {
-    fs::create_directories("base");
-    ::setenv("TMPDIR", (Scratch + "/base").c_str(), 1);
-    FakeEmulator("sleep 30 &\necho $! > SLEEP.PID\nexit 0\n");  // no mark: the log stays
-    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC);
-    const std::string dir = ReadAll("TEMPDIR.TXT");
-    const pid_t sleeper = std::atoi(ReadAll("SLEEP.PID").c_str());
-    ASSERT_GT(sleeper, 0);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(dir, old);
-
-    FakeEmulator("touch \"$dir/D/STARTED\"\n");
-    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
-    EXPECT_TRUE(fs::exists(dir + "/dosbox.log"));  // still held
-
-    ::kill(sleeper, SIGKILL);
-    // The killed process lets go of the log once the system has ended it.
-    for (int i = 0; i < 200; ++i) {
-        const int log = ::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC);
-        const bool free = log >= 0 && ::flock(log, LOCK_EX | LOCK_NB) == 0;
-        if (log >= 0) ::close(log);
-        if (free) break;
-        ::usleep(10000);
-    }
-    fs::last_write_time(dir, old);
-    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
-}
-
 TEST_F(DosRunTest, RefusedRunsStartNothing) {
     FakeEmulator("touch \"$dir/D/STARTED\"\n");
     platform::DosSerialLine badPort = Cable;
@@ -478,24 +321,6 @@ TEST_F(DosRunTest, DeviceNamesAndBrokenImagesAreRefusedBeforeDosbox) {
     }
 }
 
-// What the DOS program writes on D: (and what DOSBox leaves in the directory) goes
-// with the run's directory; links in it are removed, never followed.
-TEST_F(DosRunTest, TheRunDirectoryIsRemovedWholeAfterTheRun) {
-    fs::create_directories("keep");
-    Write("keep/MINE.TXT", "mine\n");
-    FakeEmulator("touch \"$dir/D/STARTED\"\n"
-                 "mkdir -p \"$dir/D/SAVES/OLD\"\n"
-                 "echo save > \"$dir/D/SAVES/OLD/DOOMSAV0.DSG\"\n"
-                 "echo x > \"$dir/D/GAME.LOG\"\n"
-                 "ln -s \"$PWD/keep\" \"$dir/D/LINK\"\n"
-                 "echo x > \"$dir/capture.txt\"\n");
-    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
-    const std::string dir = ReadAll("TEMPDIR.TXT");
-    ASSERT_EQ(dir.rfind("/tmp/hangar-dosbox-", 0), 0u) << dir;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
-    EXPECT_EQ(ReadAll("keep/MINE.TXT"), "mine\n");
-}
-
 // DOSBox asked for the user's configuration (-userconf) makes ~/.dosbox and a
 // configuration there when there is none: it is named only where it exists.
 TEST_F(DosRunTest, TheUsersConfigurationIsReadWhereItExistsAndNeverMade) {
@@ -556,111 +381,6 @@ TEST_F(DosRunTest, AFailedSerialLineOrStatusIsReportedWithTheLog) {
         EXPECT_TRUE(fs::is_regular_file(dir + "/dosbox.log")) << c.Name;
         EXPECT_FALSE(fs::exists(dir + "/D")) << c.Name;
         fs::remove_all(dir);
-    }
-}
-
-// A temporary directory that does not exist (or cannot take the run) is named as
-// the cause, not left to look like a missing driver.
-TEST_F(DosRunTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
-    FakeEmulator("touch \"$dir/D/STARTED\"\n");
-    Write("plain", "x\n");
-    struct Case {
-        std::string Tmpdir;
-        int Code;
-        std::string Line;
-    };
-    const Case cases[] = {
-        {Scratch + "/none", ENOENT, "Temporary directory " + Scratch + "/none: No such file or directory"},
-        {Scratch + "/plain", ENOTDIR, "Temporary directory " + Scratch + "/plain: Not a directory"},
-    };
-    for (const Case& c : cases) {
-        ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
-        EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), c.Code) << c.Tmpdir;
-        const platform::RunReport& report = platform::LastRunReport();
-        EXPECT_FALSE(report.Refused);
-        ASSERT_EQ(report.LineCount, 1) << c.Tmpdir;
-        EXPECT_EQ(std::string(report.Lines[0]), c.Line);
-        EXPECT_FALSE(fs::exists("ARGS.TXT"));
-    }
-}
-
-// A full temporary directory (a 4 KiB memory file system, filled) is named as the
-// cause too, with the system's reason, not left as a bare "DOS Error #28". The file
-// system is mounted in a mount namespace of this test's own process, so it goes with
-// the process; where no namespace or mount can be had (not root), the test is skipped.
-// So it is where "/" cannot be made private (in a chroot "/" is no mount point:
-// EINVAL), since a mount would then reach the system's own mount table.
-TEST_F(DosRunTest, AFullTemporaryDirectoryIsNamedAsTheCause) {
-    FakeEmulator("touch \"$dir/D/STARTED\"\n");
-    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "no private mount of / here: " << std::strerror(errno);
-    const std::string full = Scratch + "/full";
-    fs::create_directories(full);
-    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k,mode=0700") != 0) {
-        GTEST_SKIP() << "no tmpfs mount here: " << std::strerror(errno);
-    }
-    {
-        std::ofstream fill(full + "/fill", std::ios::binary);
-        const std::string block(1024, 'x');
-        for (int i = 0; i < 16 && fill; ++i) fill << block;
-    }
-    ::setenv("TMPDIR", full.c_str(), 1);
-    const int code = platform::RunProgram("SERSETUP.EXE", " -com3", &Cable);
-    ::umount2(full.c_str(), MNT_DETACH);
-    EXPECT_EQ(code, ENOSPC);
-    const platform::RunReport& report = platform::LastRunReport();
-    EXPECT_FALSE(report.Refused);
-    ASSERT_EQ(report.LineCount, 1);
-    const std::string line(report.Lines[0]);
-    EXPECT_EQ(line.rfind("Temporary directory " + full, 0), 0u) << line;
-    EXPECT_NE(line.find(": No space left on device"), std::string::npos) << line;
-    EXPECT_FALSE(fs::exists("ARGS.TXT"));
-}
-
-// The base of the run directories: TMPDIR where no other user can rename entries in
-// it, else the fallback on the same terms, else the run is refused (EPERM).
-TEST_F(DosRunTest, TheRunBaseIsADirectoryNoOtherUserCanChange) {
-    struct Dir {
-        const char* Name;
-        mode_t Mode;
-        bool Theirs;  // owned by another user
-        bool Safe;
-    };
-    const Dir dirs[] = {
-        {"private", 0700, false, true}, {"shared", 0755, false, true},   {"sticky", 01777, false, true},
-        {"open", 0777, false, false},   {"group", 0770, false, false},   {"others", 0703, false, false},
-        {"theirs", 0755, true, false},  {"theirsticky", 01777, true, false},
-    };
-    for (const Dir& d : dirs) {
-        fs::create_directories(d.Name);
-        ASSERT_EQ(::chmod(d.Name, d.Mode), 0);
-        if (d.Theirs && ::chown(d.Name, 65534, 65534) != 0) continue;  // not root: no other owner to give
-        struct stat info;
-        ASSERT_EQ(::stat(d.Name, &info), 0);
-        EXPECT_EQ(platform::IsSafeBaseDirectory(info), d.Safe) << d.Name;
-    }
-    struct Case {
-        std::string Tmpdir;
-        std::string Fallback;
-        int Code;
-        std::string Base;
-    };
-    const Case cases[] = {
-        {Scratch + "/private", "/nonexistent", 0, Scratch + "/private"},
-        {Scratch + "/open", Scratch, 0, Scratch},
-        {Scratch + "/open", Scratch + "/group", EPERM, Scratch + "/group"},
-        {"", Scratch + "/open", EPERM, Scratch + "/open"},
-        {Scratch + "/none", "/tmp", ENOENT, Scratch + "/none"},
-    };
-    for (const Case& c : cases) {
-        if (c.Tmpdir.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
-        char base[1280];
-        EXPECT_EQ(platform::ChooseRunBase(40 + Scratch.size(), base, sizeof(base), c.Fallback.c_str()), c.Code) << c.Tmpdir;
-        EXPECT_EQ(std::string(base), c.Base) << c.Tmpdir;
     }
 }
 

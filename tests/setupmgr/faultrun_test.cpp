@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/filefaults.h"
-#include "faultrun.h"
+#include "faultrun_fixture.h"
 #include "menus.h"
 #include "quomel_fixture.h"
 #include "store.h"

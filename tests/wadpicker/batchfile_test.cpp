@@ -13,7 +13,7 @@
 #include "console.h"
 #include "files.h"
 #include "files/filefaults.h"
-#include "fixture.h"
+#include "wadpicker_fixture.h"
 #include "keyboard.h"
 #include "picker.h"
 #include "wadlist.h"

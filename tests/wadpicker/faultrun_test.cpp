@@ -19,10 +19,10 @@
 
 #include "batchfile.h"
 #include "console.h"
-#include "faultrun.h"
+#include "faultrun_fixture.h"
 #include "files.h"
 #include "files/filefaults.h"
-#include "fixture.h"
+#include "wadpicker_fixture.h"
 #include "keyboard.h"
 #include "picker.h"
 #include "wadlist.h"

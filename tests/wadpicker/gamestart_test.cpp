@@ -11,7 +11,7 @@
 
 #include "files/filefaults.h"
 #include "../../tools/wadbuild.h"
-#include "fixture.h"
+#include "wadpicker_fixture.h"
 #include "gamestart.h"
 #include "keyboard.h"
 #include "picker.h"

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "wadpicker_fixture.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

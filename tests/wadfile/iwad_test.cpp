@@ -9,15 +9,15 @@
 
 #include "files/filefaults.h"
 #include "../../tools/wadbuild.h"
-#include "fixture.h"
 #include "iwad.h"
+#include "scratch_fixture.h"
 #include "wadfile.h"
 
 namespace {
 
 using namespace wadfile;
 
-class IwadNeedTest : public WadDirectoryTest {};
+using IwadNeedTest = hangartest::ScratchDirTest;
 
 TEST_F(IwadNeedTest, TableOfFiles) {
     wadbuild::Wad counted;  // the directory holds a MAP01 behind the entries the header counts
@@ -60,7 +60,7 @@ TEST_F(IwadNeedTest, TableOfFiles) {
         EXPECT_EQ(ReadIwadNeed(c.Name), c.Expected) << c.Name;
     }
     EXPECT_EQ(ReadIwadNeed("missing.wad"), IwadNeed::None);
-    MakeDirectory("folder.wad");
+    std::filesystem::create_directory("folder.wad");
     EXPECT_EQ(ReadIwadNeed("folder.wad"), IwadNeed::None);
     // The name is resolved with case ignored, as runsel.bat's name may differ in case.
     EXPECT_EQ(ReadIwadNeed("EPISODE.WAD"), IwadNeed::Doom);
@@ -95,10 +95,11 @@ TEST_F(IwadNeedTest, TheWalkIsBoundedByTheFileSize) {
 }
 
 // The search places, each with its own folder of the scratch directory.
-class FindIwadTest : public WadDirectoryTest {
+class FindIwadTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
-        WadDirectoryTest::SetUp();
+        ScratchDirTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const char* folder : {"cwd", "waddir", "path1", "path2", "system1", "system2"})
             std::filesystem::create_directory(folder);
         std::filesystem::current_path("cwd");
