@@ -90,12 +90,13 @@ inline MapHexenLinedef HexenLinedefAt(const LevelTables& level, std::uint32_t in
     return l;
 }
 
-// Bounds on one run, whatever the WAD. Far above any real level (real record lumps
-// hold some tens of thousands of records, and 16-bit record numbers reach 65,536;
-// freedoom1's E1M5 writes the largest blockm.lev of freedoom1 and freedoom2, 4.4 MB),
-// they keep a crafted WAD under about 1 GiB of memory and of output: the eight tables
-// hold at most 128 MiB, the dump files at most some 600 MiB. A cut is said in one
-// comment line at the end of the file and one line on the error stream.
+// Bounds on one run, whatever the WAD. Above any real level (real record lumps hold
+// some tens of thousands of records, and 16-bit record numbers reach 65,536; of
+// freedoom1 and freedoom2, MAP10 writes the largest blockm.lev, 41 MB, and MAP03 the
+// next, 23 MB, of the 64 MiB allowed), they keep a crafted WAD under about 1 GiB of
+// memory and of output: the eight tables hold at most 128 MiB, the dump files at
+// most some 600 MiB. A cut is said in one comment line at the end of the file and one
+// line on the error stream.
 constexpr std::uint32_t RecordLimit = 1u << 20;            // records of one lump read, printed and held
 constexpr std::uint32_t BlockmapWordLimit = 1u << 20;      // blockmap words read and held
 constexpr std::uint64_t BlockmapTextLimit = 64ull << 20;   // bytes of blockm.lev before its lines are cut

@@ -75,10 +75,11 @@ void SetDumpDirectory(const char* name);  // at most 15 characters
 // buffer and the close look at the break (platform::BreakPending): after a break
 // request the rest is dropped and the close removes the file (Broken).
 void CreateDump(DumpFile& dump, const char* name);
+// Writes the first DumpChunk bytes of the buffer (a full chunk) and moves the rest to
+// the front.
+void FlushDump(DumpFile& dump);
 // Room for up to DumpRoomLimit bytes at the end of the buffered text (Used stays below
 // DumpChunk); the caller writes there and hands the end back to DumpWritten.
-// Writes the first DumpChunk bytes of the buffer (a full chunk) and moves the rest to the front.
-void FlushDump(DumpFile& dump);
 inline char* DumpRoom(DumpFile& dump) { return dump.Buffer + dump.Used; }
 inline void DumpWritten(DumpFile& dump, char* end) {
     const std::size_t added = static_cast<std::size_t>(end - (dump.Buffer + dump.Used));

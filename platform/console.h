@@ -82,6 +82,9 @@ ScreenCell CellAt(int column, int row);  // 1-based
 // Tests only: the row's 80 characters as code page 437 bytes into out (no terminator).
 void RowBytes(int row, char (&out)[ScreenColumns]);
 // The row as UTF-8 text with trailing blanks removed, into out (NUL-terminated).
+// Meant for test messages and assertions.
+void RowUtf8(int row, char* out, int outSize);
+
 // Long work between key reads (a directory walk, a dump) asks for the break itself:
 // BreakPending is true when a break request (Ctrl-C with BreakMode::On) has come in
 // and waits; the caller removes what it leaves unfinished, then calls TakeBreak,
@@ -89,9 +92,6 @@ void RowBytes(int row, char (&out)[ScreenColumns]);
 // exit 255). TakeBreak does nothing when no break is pending.
 bool BreakPending();
 void TakeBreak();
-
-// Meant for test messages and assertions.
-void RowUtf8(int row, char* out, int outSize);
 
 // ---- Test support ------------------------------------------------------------
 

@@ -1,9 +1,8 @@
 // The text toolkit of the whole project: the case fold, the character classes, the
-// decimal writer and the
-// bounded text builders: the counted text (countedtext.h), which is also the stored
-// form of the DOS records' texts, and, in the platform, TextBuffer for the NUL-ended
-// texts the system calls take. Program folders and the platform's own files build
-// every text with these.
+// decimal writer and the bounded text builders: the counted text (countedtext.h),
+// which is also the stored form of the DOS records' texts, and, in the platform,
+// TextBuffer for the NUL-ended texts the system calls take. Program folders and the
+// platform's own files build every text with these.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +37,7 @@ void AppendDecimal(CountedText<N>& text, long long value) {
 }
 
 // A bounded, NUL-ended text in a caller's array, for what the system calls and
-// DOSBox take: paths and command lines of up to PathCapacity (filenames.h) and more
+// DOSBox take: paths and command lines of up to PathCapacity (files/filenames.h) and more
 // bytes, past the 255 of a CountedText, which is no C string. What does not fit is
 // cut; the text stays NUL-ended.
 struct TextBuffer {
