@@ -326,37 +326,39 @@ TEST(ConsoleDemo, SignalsRestoreTheTerminalAndEndWith128PlusSignal) {
     }
 }
 
-TEST(ConsoleDemo, EndOfInputEndsWith255AndRestores) {
-    Demo demo("wait");
-    demo.Options.StdinFile = "/dev/null";
-    ASSERT_TRUE(demo.Start());
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
-    EXPECT_EQ(status, 255);
-    e2e::TermScreen screen;
-    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
-    const int bottom = e2e::FindRow(screen, "bottom line");
-    ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
-    ExpectRestoredBelow(demo.Session, bottom);
-}
-
-TEST(ConsoleDemo, BreakOnEndsWithCaretCAnd255) {
-    Demo demo("break");
-    ASSERT_TRUE(demo.Start());
-    ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
-    ASSERT_TRUE(e2e::SendKeys(demo.Session, {"C-c"}));
-    int status = -1;
-    ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
-    EXPECT_EQ(status, 255);
-    e2e::TermScreen screen;
-    ASSERT_TRUE(e2e::Capture(demo.Session, screen));
-    // "^C" at the cursor (column 40, row 20), then the line end.
-    const int caret = e2e::FindRow(screen, "^C");
-    ASSERT_NE(caret, 0) << e2e::ScreenText(screen);
-    EXPECT_EQ(CellAt(screen, 40, caret).Glyph, "^") << e2e::ScreenText(screen);
-    const int bottom = e2e::FindRow(screen, "bottom line");
-    ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
-    ExpectRestoredBelow(demo.Session, std::max(caret, bottom));
+// The end of the key input and a break (Ctrl-C with BreakMode::On) end with 255 and
+// give the terminal back below what was shown; a break first shows "^C" at the
+// cursor (column 40, row 20), then the line end.
+TEST(ConsoleDemo, EndOfInputAndBreakEndWith255AndRestore) {
+    struct Case {
+        const char* Mode;
+        const char* Key;  // typed once the screen stands; nullptr: the input is /dev/null
+    };
+    for (const Case& c : {Case{"wait", nullptr}, Case{"break", "C-c"}}) {
+        SCOPED_TRACE(c.Mode);
+        Demo demo(c.Mode);
+        if (c.Key == nullptr) demo.Options.StdinFile = "/dev/null";
+        ASSERT_TRUE(demo.Start());
+        if (c.Key != nullptr) {
+            ASSERT_TRUE(e2e::WaitForText(demo.Session, "bottom line"));
+            ASSERT_TRUE(e2e::SendKeys(demo.Session, {c.Key}));
+        }
+        int status = -1;
+        ASSERT_TRUE(e2e::WaitForExit(demo.Session, status));
+        EXPECT_EQ(status, 255);
+        e2e::TermScreen screen;
+        ASSERT_TRUE(e2e::Capture(demo.Session, screen));
+        int last = 0;
+        if (c.Key != nullptr) {
+            const int caret = e2e::FindRow(screen, "^C");
+            ASSERT_NE(caret, 0) << e2e::ScreenText(screen);
+            EXPECT_EQ(CellAt(screen, 40, caret).Glyph, "^") << e2e::ScreenText(screen);
+            last = caret;
+        }
+        const int bottom = e2e::FindRow(screen, "bottom line");
+        ASSERT_NE(bottom, 0) << e2e::ScreenText(screen);
+        ExpectRestoredBelow(demo.Session, std::max(last, bottom));
+    }
 }
 
 }  // namespace
