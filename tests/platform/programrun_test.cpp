@@ -34,6 +34,12 @@ constexpr const char* RecordingScript =
     ": > args.out\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.out; done\n";
 
+// Writes a file of the text with the mode.
+void Write(const std::string& name, const std::string& text, mode_t mode = 0755) {
+    std::ofstream(name, std::ios::binary) << text;
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+}
+
 class ProgramRunTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
@@ -41,10 +47,6 @@ protected:
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
         Write("sersetup.exe", RecordingScript, 0755);
-    }
-    static void Write(const std::string& name, const std::string& text, mode_t mode) {
-        std::ofstream(name, std::ios::binary) << text;
-        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
     }
     static std::vector<std::string> Lines(const std::string& name) {
         std::ifstream in(name);
@@ -322,10 +324,6 @@ protected:
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("wadpicker", platform::BreakMode::Off);
         ASSERT_TRUE(std::filesystem::create_directory("bin"));
-    }
-    static void Write(const std::string& name, const std::string& text, mode_t mode = 0755) {
-        std::ofstream(name, std::ios::binary) << text;
-        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
     }
     static std::vector<std::string> Arguments(const platform::GameCommand& command) {
         std::vector<std::string> words;
