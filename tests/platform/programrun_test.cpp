@@ -106,7 +106,9 @@ TEST(SplitCommandTailTest, ViewsIntoTheTailUpToTheLimit) {
     EXPECT_EQ(args[1], "bb");
     EXPECT_EQ(args[2], "ccc");
     EXPECT_EQ(platform::SplitCommandTail("   ", args, 3), 0);
-    EXPECT_EQ(platform::SplitCommandTail("x\ty", args, 3), 1);  // only blanks separate
+    EXPECT_EQ(platform::SplitCommandTail("x\ty \t\tz", args, 3), 3);  // tabs separate as blanks do
+    EXPECT_EQ(args[1], "y");
+    EXPECT_EQ(args[2], "z");
 }
 
 TEST_F(ProgramRunTest, FailedStartsGiveTheSystemCode) {
@@ -302,6 +304,18 @@ TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
     EXPECT_TRUE(fs::exists(Scratch + "/hangar-game-Fresh1/game.log"));
     EXPECT_TRUE(fs::exists(Scratch + "/hangar-game-Extra1/notes.txt"));
     for (const char* name : {"hangar-game-Fresh1", "hangar-game-Extra1"}) fs::remove_all(Scratch + "/" + name);
+
+    // A failed run's ten minutes count from its end: its directory's time is the
+    // run's end, not its start, so a long game's log is not taken at the next run.
+    Write("game", "#!/bin/sh\nsleep 1.2\nexit 3\n", 0755);
+    const auto started = fs::file_time_type::clock::now();
+    EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/game").c_str(), good, "game.log", "The game"), 0);
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(Scratch))
+        if (entry.path().filename().string().rfind("hangar-game-", 0) == 0) left = entry.path().string();
+    ASSERT_FALSE(left.empty());
+    EXPECT_GE(fs::last_write_time(left) - started, std::chrono::milliseconds(1100));
+    fs::remove_all(left);
 
     // The program is taken as given: a failed start gives its code and leaves nothing.
     char* argv[] = {const_cast<char*>("none"), nullptr};
