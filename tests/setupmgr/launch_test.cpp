@@ -869,6 +869,12 @@ TEST(DosSessionTest, SetupsGiveTheSerialPortOfTheSession) {
         {"PortTooLarge", With(2, NullModem), "65536", "", "The serial line's TCP port is not a number 1 to 65535: 65536"},
         {"PeerNotHostPort", With(2, NullModem), "", "a b:1", "The serial cable's other end is not host:port: a b:1"},
         {"PeerLineBreak", With(2, NullModem), "", "h\nserial1=directserial", "The serial cable's other end is not host:port: h?serial1=directserial"},
+        // The host rule of a native port's -connect: no hyphen at a label's end, no
+        // name of digits alone (a telephone number), no address part above 255.
+        {"PeerHyphenAtLabelEnd", With(2, NullModem), "", "-host:2400", "The serial cable's other end is not host:port: -host:2400"},
+        {"PeerTelephoneNumber", With(2, NullModem), "", "5551234", "The serial cable's other end is not host:port: 5551234"},
+        {"PeerAddressPartTooLarge", With(2, NullModem), "", "10.0.0.256:2400",
+         "The serial cable's other end is not host:port: 10.0.0.256:2400"},
     };
     for (const SessionCase& c : cases) {
         const platform::DosSerialLine serial = DosSerialLineFor(c.Setup, c.Port, c.Peer);
