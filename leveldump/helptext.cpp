@@ -34,14 +34,16 @@ const std::string_view HelpText =
     "Files:\n"
     "  DOOM1.WAD     the WAD read, in the current directory (unless LUMPLOOK_WAD)\n"
     "  dump/         written: things.lev ... blockm.lev (the ten map lumps), or\n"
-    "                textmap.txt for a UDMF level, overview.png and overview.svg\n"
+    "                textmap.txt for a UDMF level, overview.png and overview.svg,\n"
+    "                level.json (the level's records, stats and problems) and\n"
+    "                overview.html (the level to explore in a browser)\n"
     "\n"
     "Exit status:\n"
     "  0    the level dumped, the usage lines, the level list, this text\n"
     "  1    the WAD cannot be opened or is no regular file\n"
     "  2    no such level, not a level name, or an unknown option\n"
     "  3    standard output cannot be written\n"
-    "  4    a dump file or picture could not be written\n"
+    "  4    a dump file, picture, level.json or overview.html could not be written\n"
     "  255  the break (Ctrl-C)\n";
 
 }  // namespace leveldump

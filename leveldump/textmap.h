@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "drawing.h"
+#include "leveldata.h"
 
 namespace leveldump {
 
@@ -53,6 +54,19 @@ struct TextTable {
     std::uint32_t Seen;   // blocks of the kind in the text, stored or not (held at 0xFFFFFFFF)
 };
 
+// Every record of the five kinds, for level.json: the vertexes, linedefs and things as
+// the drawing's (with their args, and the things' id, height and special besides),
+// and the sidedef and sector blocks (offsetx, offsety, the three textures, "-" where
+// not given, sector; heightfloor, heightceiling, the two flats, lightlevel, 160 where
+// not given, special, id). Their names point into the text parsed, escapes and all.
+struct TextRecordTables {
+    TextTable<DataVertex> Vertexes;
+    TextTable<DataLinedef> Linedefs;
+    TextTable<DataSidedef> Sidedefs;
+    TextTable<DataSector> Sectors;
+    TextTable<DataThing> Things;
+};
+
 // What the parse found.
 struct TextmapParse {
     TextTable<DrawVertex> Vertexes;
@@ -66,6 +80,8 @@ struct TextmapParse {
     std::uint32_t ErrorLine;
     // The text ends inside a block, a string or a comment: the block is not taken.
     bool Cut;
+    // Where the records for level.json go; nullptr: none are kept.
+    TextRecordTables* Records;
 };
 
 // Parses text into the tables' room (set Records and Room first; Count, Seen,
