@@ -3,21 +3,43 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "memory.h"
 #include "textmap.h"
 
 namespace leveldump {
 
-LevelDrawing Drawing{nullptr, 0, nullptr, 0, nullptr, 0, nullptr};
+LevelDrawing Drawing{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr};
 
 void ReleaseDrawing(LevelDrawing& drawing) {
     platform::ReleaseBlock(drawing.Block);
-    drawing = LevelDrawing{nullptr, 0, nullptr, 0, nullptr, 0, nullptr};
+    platform::ReleaseBlock(drawing.FloorBlock);
+    drawing = LevelDrawing{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr};
+}
+
+bool AllocateFloors(LevelDrawing& drawing, std::uint32_t sides, std::uint32_t sectors) {
+    platform::ReleaseBlock(drawing.FloorBlock);
+    drawing.FloorBlock = nullptr;
+    drawing.Sides = nullptr;
+    drawing.Sectors = nullptr;
+    drawing.SideCount = drawing.SectorCount = 0;
+    if (sides > RecordLimit || sectors > RecordLimit) return false;
+    const std::size_t sideBytes = std::size_t{sides} * sizeof(DrawSide);
+    auto* block = static_cast<unsigned char*>(platform::AllocateBlock(sideBytes + std::size_t{sectors} * sizeof(DrawSector)));
+    if (block == nullptr) return false;
+    drawing.FloorBlock = block;
+    drawing.Sides = reinterpret_cast<DrawSide*>(block);
+    drawing.SideCount = sides;
+    drawing.Sectors = reinterpret_cast<DrawSector*>(block + sideBytes);
+    drawing.SectorCount = sectors;
+    return true;
 }
 
 bool AllocateDrawing(LevelDrawing& drawing, std::uint32_t vertexes, std::uint32_t linedefs, std::uint32_t things) {
-    ReleaseDrawing(drawing);
+    platform::ReleaseBlock(drawing.Block);
+    drawing.Block = nullptr;
+    drawing.VertexCount = drawing.LinedefCount = drawing.ThingCount = 0;
     if (vertexes > RecordLimit || linedefs > RecordLimit || things > RecordLimit) return false;
     // The linedefs first, then the things and the vertexes: each table's entries are
     // 4-byte words, so every table starts aligned.
@@ -38,15 +60,26 @@ bool AllocateDrawing(LevelDrawing& drawing, std::uint32_t vertexes, std::uint32_
 
 namespace {
 
-// Room for the tables' records, and the vertexes, which both record formats share.
+// Room for the tables' records, and the vertexes, sidedefs and sectors, which both
+// record formats share.
 bool AllocateFromTables(LevelDrawing& drawing, const LevelTables& level) {
-    const std::uint32_t vertexes = level.Tables[static_cast<int>(LevelLump::Vertexes)].Count;
-    if (!AllocateDrawing(drawing, vertexes, level.Tables[static_cast<int>(LevelLump::Linedefs)].Count,
-                         level.Tables[static_cast<int>(LevelLump::Things)].Count))
+    const auto count = [&](LevelLump lump) { return level.Tables[static_cast<int>(lump)].Count; };
+    const std::uint32_t vertexes = count(LevelLump::Vertexes);
+    if (!AllocateDrawing(drawing, vertexes, count(LevelLump::Linedefs), count(LevelLump::Things)) ||
+        !AllocateFloors(drawing, count(LevelLump::Sidedefs), count(LevelLump::Sectors)))
         return false;
     for (std::uint32_t i = 0; i < vertexes; ++i) {
         const MapVertex v = VertexAt(level, i);
         drawing.Vertexes[i] = DrawVertex{v.X, v.Y};
+    }
+    for (std::uint32_t i = 0; i < drawing.SideCount; ++i) drawing.Sides[i] = DrawSide{SidedefSectorAt(level, i)};
+    for (std::uint32_t i = 0; i < drawing.SectorCount; ++i) {
+        const MapSector sector = SectorAt(level, i);
+        DrawSector& to = drawing.Sectors[i];
+        std::memcpy(to.Floor, sector.FloorName, sizeof to.Floor);
+        to.Light = static_cast<std::int16_t>(sector.Light);  // the game reads the word as signed
+        to.FloorHeight = sector.FloorHeight;
+        to.CeilingHeight = sector.CeilingHeight;
     }
     return true;
 }
@@ -100,15 +133,20 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
     const std::string_view source(textmap.Text, textmap.Size);
     TextmapParse parse{};
     ParseTextmap(source, parse);
-    if (!AllocateDrawing(drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen)))
+    if (!AllocateDrawing(drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen)) ||
+        !AllocateFloors(drawing, Taken(parse.Sidedefs.Seen), Taken(parse.Sectors.Seen)))
         return false;
     parse.Vertexes = {drawing.Vertexes, drawing.VertexCount, 0, 0};
     parse.Linedefs = {drawing.Linedefs, drawing.LinedefCount, 0, 0};
     parse.Things = {drawing.Things, drawing.ThingCount, 0, 0};
+    parse.Sidedefs = {drawing.Sides, drawing.SideCount, 0, 0};
+    parse.Sectors = {drawing.Sectors, drawing.SectorCount, 0, 0};
     ParseTextmap(source, parse);
     drawing.VertexCount = parse.Vertexes.Count;
     drawing.LinedefCount = parse.Linedefs.Count;
     drawing.ThingCount = parse.Things.Count;
+    drawing.SideCount = parse.Sidedefs.Count;
+    drawing.SectorCount = parse.Sectors.Count;
 
     if (parse.ErrorLine != 0) {
         char line[CutLineRoom];
@@ -121,6 +159,8 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
     ReportMoreThanTaken("vertex", parse.Vertexes.Seen);
     ReportMoreThanTaken("linedef", parse.Linedefs.Seen);
     ReportMoreThanTaken("thing", parse.Things.Seen);
+    ReportMoreThanTaken("sidedef", parse.Sidedefs.Seen);
+    ReportMoreThanTaken("sector", parse.Sectors.Seen);
     return true;
 }
 

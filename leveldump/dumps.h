@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dumptext.h"
@@ -61,6 +62,21 @@ inline MapLinedef LinedefAt(const LevelTables& level, std::uint32_t index) {
 inline MapVertex VertexAt(const LevelTables& level, std::uint32_t index) {
     const std::uint8_t* r = RecordAt(level, LevelLump::Vertexes, index);
     return MapVertex{Signed16(r + offsetof(MapVertex, X)), Signed16(r + offsetof(MapVertex, Y))};
+}
+
+// The sector a sidedef faces (the record's last field, which the dump labels "??").
+inline std::uint16_t SidedefSectorAt(const LevelTables& level, std::uint32_t index) {
+    return Word16(RecordAt(level, LevelLump::Sidedefs, index) + offsetof(MapSidedef, Unknown));
+}
+
+inline MapSector SectorAt(const LevelTables& level, std::uint32_t index) {
+    const std::uint8_t* r = RecordAt(level, LevelLump::Sectors, index);
+    MapSector sector{Signed16(r + offsetof(MapSector, FloorHeight)), Signed16(r + offsetof(MapSector, CeilingHeight)),
+                     {}, {}, Word16(r + offsetof(MapSector, Light)), Signed16(r + offsetof(MapSector, Special)),
+                     Signed16(r + offsetof(MapSector, Tag))};
+    std::memcpy(sector.FloorName, r + offsetof(MapSector, FloorName), sizeof sector.FloorName);
+    std::memcpy(sector.CeilingName, r + offsetof(MapSector, CeilingName), sizeof sector.CeilingName);
+    return sector;
 }
 
 // A Hexen-format level's things and linedefs: the same tables, holding Hexen records.

@@ -26,6 +26,9 @@ const std::string_view HelpText =
     "\n"
     "Environment:\n"
     "  LUMPLOOK_WAD  the WAD file to read instead of DOOM1.WAD (any path)\n"
+    "  LUMPLOOK_IWAD the IWAD map.png takes flats, sprites and palette from, after\n"
+    "                the level's WAD (else DOOM1.WAD or the IWAD found as the ports\n"
+    "                find it: DOOMWADDIR, DOOMWADPATH, /usr/share/games/doom)\n"
     "  DISPLAY       the X display of the overview window (none: in the terminal)\n"
     "  WAYLAND_DISPLAY  the Wayland display of the overview window\n"
     "  TERM          the terminal's kind, for the overview drawn in the terminal\n"
@@ -35,15 +38,14 @@ const std::string_view HelpText =
     "  DOOM1.WAD     the WAD read, in the current directory (unless LUMPLOOK_WAD)\n"
     "  dump/         written: things.lev ... blockm.lev (the ten map lumps), or\n"
     "                textmap.txt for a UDMF level, overview.png and overview.svg,\n"
-    "                level.json (the level's records, stats and problems) and\n"
-    "                overview.html (the level to explore in a browser)\n"
+    "                map.png (the floors, walls and things as the game paints them)\n"
     "\n"
     "Exit status:\n"
     "  0    the level dumped, the usage lines, the level list, this text\n"
     "  1    the WAD cannot be opened or is no regular file\n"
     "  2    no such level, not a level name, or an unknown option\n"
     "  3    standard output cannot be written\n"
-    "  4    a dump file, picture, level.json or overview.html could not be written\n"
+    "  4    a dump file or picture could not be written\n"
     "  255  the break (Ctrl-C)\n";
 
 }  // namespace leveldump

@@ -30,6 +30,28 @@ void CopyPicture(std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]);
 std::uint32_t PictureColour(int colour);
 // Writes the picture as a 640 x 480 palette PNG. Returns 0 or an error code.
 int WritePicturePng(std::string_view path);
+// Another picture than the 640 x 480 one: any size up to PalettePictureMaxSide on a
+// side, one index into a palette of 256 colours a byte, and up to
+// PalettePictureMaxTexts texts (PNG tEXt chunks, a key and a value of at most 79
+// Latin-1 characters each; longer ones are cut).
+constexpr int PalettePictureMaxSide = 4096;
+constexpr int PalettePictureMaxTexts = 8;
+struct PictureText {
+    const char* Key;
+    std::string_view Text;
+};
+struct PalettePicture {
+    const std::uint8_t* Pixels;          // Height rows of Width bytes, top row first
+    int Width, Height;
+    const std::uint8_t (*Palette)[3];    // 256 colours: red, green, blue
+    const PictureText* Texts;
+    int TextCount;
+};
+// Writes it as an 8-bit palette PNG, stored uncompressed as the overview is; a failure
+// removes the file. Returns 0 or an error code (EINVAL for a size or text count out of
+// range).
+int WritePalettePng(std::string_view path, const PalettePicture& picture);
+
 // Shows the picture and waits for one key. Where a display exists, in a window titled
 // title (cut to 63 bytes): a key in the window or on the terminal ends the wait, and
 // so does closing the window. Where no window can be shown and standard output is a

@@ -20,6 +20,7 @@
 #include "console/consolestate.h"
 #include "files.h"
 #include "keyboard.h"
+#include "picture/pngread.h"
 #include "picture/termpicture.h"
 #include "terminal/vgapalette.h"
 
@@ -413,7 +414,21 @@ std::uint32_t PictureColour(int colour) {
 [[noreturn]] static void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarned(png_structp, png_const_charp) {}
 
-int WritePicturePng(std::string_view path) {
+namespace {
+
+// What one PNG file holds: the overview's 4-bit rows packed from the picture in memory,
+// or a picture of 8-bit rows as they lie.
+struct PngLayout {
+    int Width, Height;
+    int BitDepth;                  // 4: the overview (Rows unused); 8: Rows
+    const std::uint8_t* Rows;      // Height rows of Width bytes
+    const png_color* Palette;
+    int PaletteCount;
+    const PictureText* Texts;
+    int TextCount;
+};
+
+int WritePng(std::string_view path, const PngLayout& layout) {
     // A new file in place of an older one, not a truncated one: truncating waits for
     // the older file's write-back. Made as every file is: a link of the name is
     // removed, never written through, and a read-only picture stays (13).
@@ -438,8 +453,13 @@ int WritePicturePng(std::string_view path) {
         DeleteFile(path);
         return ENOMEM;
     }
-    // Two pixels a byte (4-bit palette indices), packed here one row at a time.
-    std::uint8_t row[GraphicsWidth / 2];
+    // The overview's rows, two pixels a byte (4-bit palette indices), packed here one
+    // row at a time.
+    std::uint8_t packed[GraphicsWidth / 2];
+    // The texts' keys and values as libpng takes them, NUL-ended.
+    constexpr int MostTexts = 8;
+    char texts[MostTexts][2][80];
+    png_text entries[MostTexts];
     if (setjmp(png_jmpbuf(png))) {
         // libpng reports a failed write through this jump.
         const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
@@ -450,21 +470,37 @@ int WritePicturePng(std::string_view path) {
     }
     errno = 0;
     png_init_io(png, file);
-    // Stored, not compressed (151 KiB): the picture is written on every run, and
-    // compressing it would cost a sizeable part of a run's time (bench/README.md).
-    // Nothing is searched, so the smallest window and match tables do.
+    // Stored, not compressed (the overview: 151 KiB): the pictures are written on every
+    // run, and compressing them would cost a sizeable part of a run's time
+    // (bench/README.md). Nothing is searched, so the smallest window and match tables do.
     png_set_compression_level(png, 0);
     png_set_compression_mem_level(png, 1);
     png_set_compression_window_bits(png, 9);
-    png_set_IHDR(png, info, GraphicsWidth, GraphicsHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = png_color{VgaPalette[i][0], VgaPalette[i][1], VgaPalette[i][2]};
-    png_set_PLTE(png, info, palette, 16);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.Width), static_cast<png_uint_32>(layout.Height),
+                 layout.BitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, layout.Palette, layout.PaletteCount);
+    const int textCount = layout.TextCount < MostTexts ? layout.TextCount : MostTexts;
+    for (int i = 0; i < textCount; ++i) {
+        std::snprintf(texts[i][0], sizeof texts[i][0], "%.79s", layout.Texts[i].Key);
+        std::snprintf(texts[i][1], sizeof texts[i][1], "%.*s", static_cast<int>(layout.Texts[i].Text.size() < 79 ? layout.Texts[i].Text.size() : 79),
+                      layout.Texts[i].Text.data());
+        entries[i] = png_text{};
+        entries[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        entries[i].key = texts[i][0];
+        entries[i].text = texts[i][1];
+        entries[i].text_length = std::strlen(texts[i][1]);
+    }
+    if (textCount > 0) png_set_text(png, info, entries, textCount);
     png_write_info(png, info);
-    for (int y = 0; y < GraphicsHeight; ++y) {
-        PackRow(Graphics.Picture[y], row);
-        png_write_row(png, row);
+    for (int y = 0; y < layout.Height; ++y) {
+        if (layout.BitDepth == 4) {
+            PackRow(Graphics.Picture[y], packed);
+            png_write_row(png, packed);
+        } else {
+            png_write_row(png, layout.Rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.Width));
+        }
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -473,6 +509,72 @@ int WritePicturePng(std::string_view path) {
     if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : ErrorDiskWrite;
     if (code != 0) DeleteFile(path);
     return code == ENOSPC || code == EFBIG ? ErrorDiskWrite : code;
+}
+
+}  // namespace
+
+int WritePicturePng(std::string_view path) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = png_color{VgaPalette[i][0], VgaPalette[i][1], VgaPalette[i][2]};
+    return WritePng(path, PngLayout{GraphicsWidth, GraphicsHeight, 4, nullptr, palette, 16, nullptr, 0});
+}
+
+int WritePalettePng(std::string_view path, const PalettePicture& picture) {
+    if (picture.Width < 1 || picture.Height < 1 || picture.Width > PalettePictureMaxSide ||
+        picture.Height > PalettePictureMaxSide || picture.TextCount > PalettePictureMaxTexts)
+        return EINVAL;
+    png_color palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = png_color{picture.Palette[i][0], picture.Palette[i][1], picture.Palette[i][2]};
+    return WritePng(path, PngLayout{picture.Width, picture.Height, 8, picture.Pixels, palette, 256, picture.Texts,
+                                    picture.TextCount});
+}
+
+int ReadPalettePng(std::string_view path, ReadBackPicture& picture) {
+    const std::string name(path);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return errno;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        return ENOMEM;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return ErrorReadPastEnd;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    int code = 0;
+    png_colorp palette = nullptr;
+    int colours = 0;
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+        png_get_PLTE(png, info, &palette, &colours) == 0) {
+        code = EINVAL;
+    } else {
+        picture.Width = static_cast<int>(png_get_image_width(png, info));
+        picture.Height = static_cast<int>(png_get_image_height(png, info));
+        picture.Palette.assign(static_cast<std::size_t>(colours) * 3, 0);
+        for (int i = 0; i < colours; ++i) {
+            picture.Palette[3 * i] = palette[i].red;
+            picture.Palette[3 * i + 1] = palette[i].green;
+            picture.Palette[3 * i + 2] = palette[i].blue;
+        }
+        picture.Pixels.assign(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height), 0);
+        for (int y = 0; y < picture.Height; ++y)
+            png_read_row(png, picture.Pixels.data() + static_cast<std::size_t>(y) * picture.Width, nullptr);
+        png_read_end(png, info);
+        png_textp texts = nullptr;
+        const int count = png_get_text(png, info, &texts, nullptr);
+        picture.Texts.clear();
+        for (int i = 0; i < count; ++i) picture.Texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].text_length));
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return code;
 }
 
 int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {

@@ -1,0 +1,25 @@
+// Reading an 8-bit palette PNG back, whole (for the tests of the pictures written with
+// WritePalettePng).
+#pragma once
+
+#include "private.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct ReadBackPicture {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;   // Height rows of Width indices
+    std::vector<std::uint8_t> Palette;  // red, green, blue of each colour
+    std::vector<std::pair<std::string, std::string>> Texts;  // the tEXt chunks, key and value, in file order
+};
+
+// Returns 0 or an error code (EINVAL for a PNG that is not 8-bit palette).
+int ReadPalettePng(std::string_view path, ReadBackPicture& picture);
+
+}  // namespace platform
