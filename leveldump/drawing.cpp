@@ -129,24 +129,45 @@ void ReportMoreThanTaken(const char* kind, std::uint32_t seen) {
 }  // namespace
 
 bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
-    // The blocks counted, room made, the text parsed into it.
+    // The blocks counted, room made, the text parsed into it. The sidedef and sector
+    // blocks come as the level's records (their names in the text), from which the
+    // sides' sectors and the floors are taken.
     const std::string_view source(textmap.Text, textmap.Size);
+    TextRecordTables records{};
     TextmapParse parse{};
+    parse.Records = &records;
     ParseTextmap(source, parse);
+    const std::uint32_t sides = Taken(records.Sidedefs.Seen), sectors = Taken(records.Sectors.Seen);
     if (!AllocateDrawing(drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen)) ||
-        !AllocateFloors(drawing, Taken(parse.Sidedefs.Seen), Taken(parse.Sectors.Seen)))
+        !AllocateFloors(drawing, sides, sectors))
         return false;
+    const std::size_t sideBytes = std::size_t{sides} * sizeof(DataSidedef);
+    auto* held = static_cast<unsigned char*>(platform::AllocateBlock(sideBytes + std::size_t{sectors} * sizeof(DataSector) + 1));
+    if (held == nullptr) return false;
     parse.Vertexes = {drawing.Vertexes, drawing.VertexCount, 0, 0};
     parse.Linedefs = {drawing.Linedefs, drawing.LinedefCount, 0, 0};
     parse.Things = {drawing.Things, drawing.ThingCount, 0, 0};
-    parse.Sidedefs = {drawing.Sides, drawing.SideCount, 0, 0};
-    parse.Sectors = {drawing.Sectors, drawing.SectorCount, 0, 0};
+    records.Sidedefs = {reinterpret_cast<DataSidedef*>(held), sides, 0, 0};
+    records.Sectors = {reinterpret_cast<DataSector*>(held + sideBytes), sectors, 0, 0};
     ParseTextmap(source, parse);
     drawing.VertexCount = parse.Vertexes.Count;
     drawing.LinedefCount = parse.Linedefs.Count;
     drawing.ThingCount = parse.Things.Count;
-    drawing.SideCount = parse.Sidedefs.Count;
-    drawing.SectorCount = parse.Sectors.Count;
+    drawing.SideCount = records.Sidedefs.Count;
+    drawing.SectorCount = records.Sectors.Count;
+    for (std::uint32_t i = 0; i < drawing.SideCount; ++i) {
+        const std::uint32_t sector = records.Sidedefs.Records[i].Sector;
+        drawing.Sides[i] = DrawSide{sector <= 0x7FFFFFFFu ? static_cast<std::int32_t>(sector) : -1};
+    }
+    for (std::uint32_t i = 0; i < drawing.SectorCount; ++i) {
+        const DataSector& from = records.Sectors.Records[i];
+        DrawSector& to = drawing.Sectors[i];
+        for (std::size_t k = 0; k < sizeof to.Floor; ++k) to.Floor[k] = k < from.FloorFlat.size() ? from.FloorFlat[k] : '\0';
+        to.Light = from.Light;
+        to.FloorHeight = from.Floor;
+        to.CeilingHeight = from.Ceiling;
+    }
+    platform::ReleaseBlock(held);
 
     if (parse.ErrorLine != 0) {
         char line[CutLineRoom];
@@ -159,8 +180,8 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
     ReportMoreThanTaken("vertex", parse.Vertexes.Seen);
     ReportMoreThanTaken("linedef", parse.Linedefs.Seen);
     ReportMoreThanTaken("thing", parse.Things.Seen);
-    ReportMoreThanTaken("sidedef", parse.Sidedefs.Seen);
-    ReportMoreThanTaken("sector", parse.Sectors.Seen);
+    ReportMoreThanTaken("sidedef", records.Sidedefs.Seen);
+    ReportMoreThanTaken("sector", records.Sectors.Seen);
     return true;
 }
 

@@ -38,6 +38,8 @@ const std::string_view HelpText =
     "  DOOM1.WAD     the WAD read, in the current directory (unless LUMPLOOK_WAD)\n"
     "  dump/         written: things.lev ... blockm.lev (the ten map lumps), or\n"
     "                textmap.txt for a UDMF level, overview.png and overview.svg,\n"
+    "                level.json (the level's records, stats and problems),\n"
+    "                overview.html (the level to explore in a browser) and\n"
     "                map.png (the floors, walls and things as the game paints them)\n"
     "\n"
     "Exit status:\n"
@@ -45,7 +47,7 @@ const std::string_view HelpText =
     "  1    the WAD cannot be opened or is no regular file\n"
     "  2    no such level, not a level name, or an unknown option\n"
     "  3    standard output cannot be written\n"
-    "  4    a dump file or picture could not be written\n"
+    "  4    a dump file, picture, level.json or overview.html could not be written\n"
     "  255  the break (Ctrl-C)\n";
 
 }  // namespace leveldump

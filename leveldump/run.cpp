@@ -13,6 +13,7 @@
 #include "keyboard.h"
 #include "levelformat.h"
 #include "levellist.h"
+#include "levelpage.h"
 #include "messages.h"
 #include "overview.h"
 #include "overviewsvg.h"
@@ -122,6 +123,7 @@ void ReleaseRunMemory() {
     ReleaseLevelTables();
     ReleaseTextmap();
     ReleaseDrawing(Drawing);
+    ReleaseLevelData();
 }
 
 void RunLumplook(int argc, const char* const* argv) {
@@ -217,8 +219,8 @@ void RunLumplook(int argc, const char* const* argv) {
         // The TEXTMAP instead of the ten lumps; their files of an earlier run go.
         RemoveLevelDumps();
         if (platform::BreakPending()) EndRunByBreak();
+        // The text stays for level.json (ReleaseRunMemory gives it back).
         const bool dumped = DumpTextLevel(Run.WadName, NextEntry()) && FillDrawingFromTextmap(Drawing, Textmap);
-        ReleaseTextmap();
         if (platform::BreakPending()) EndRunByBreak();  // a textmap.txt the break cut short is removed
         CloseWadReporting(Run.Directory);
         if (!dumped) AbortWithMessage("Out of Memory");
@@ -255,6 +257,7 @@ void RunLumplook(int argc, const char* const* argv) {
     const int saved = platform::WritePicturePng(picture);
     if (saved != 0) ReportWriteError(picture, saved);
     WriteOverviewSvg(Run.View, Drawing, Run.LevelName, Run.WadName);
+    if (!WriteLevelFiles(form.Format, Run.WadName, Run.LevelName)) AbortWithMessage("Out of Memory");
     const bool doomNodes = form.Format != LevelFormat::Text && form.Nodes == nullptr && form.Subsectors == nullptr;
     if (!WriteFloorMap(Run.WadName, Run.LevelName, Drawing, Level, doomNodes)) EndRunByBreak();
     FlushMessages();

@@ -96,7 +96,7 @@ bool CountTextLevel(const char* wadName, LumpEntry entry, TextLevelCounts& count
     TextmapParse parse{};
     ParseTextmap(std::string_view(text.Text, text.Size), parse);
     platform::ReleaseBlock(text.Text);
-    counts = TextLevelCounts{parse.Things.Seen, parse.Linedefs.Seen, parse.Sectors.Seen};
+    counts = TextLevelCounts{parse.Things.Seen, parse.Linedefs.Seen, parse.SectorsSeen};
     return true;
 }
 

@@ -207,7 +207,7 @@ std::int64_t Whole(long double value, std::int64_t low, std::int64_t high) {
     return static_cast<std::int64_t>(value);  // the cast truncates toward zero
 }
 
-enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing, Sidedef, Sector };
+enum class Block : std::uint8_t { Other, Vertex, Linedef, Thing, Sector, Sidedef };
 
 // The record a block is building.
 struct Building {
@@ -215,9 +215,19 @@ struct Building {
     DrawLinedef Linedef;
     DrawThing Thing;
     std::uint32_t ThingKeys;  // bit k: ThingFlagKeys[k] is set to true
-    DrawSide Side;
-    DrawSector Sector;
+    // What level.json takes besides: the linedef's and the thing's further keys, the
+    // sidedef and sector blocks.
+    DataLinedef LinedefData;
+    DataThing ThingData;
+    DataSidedef Sidedef;
+    DataSector Sector;
 };
+
+// argN (N 0 to 4): its number; -1 for any other key.
+int ArgumentNumber(std::string_view key) {
+    if (key.size() != 4 || Lower(key[0]) != 'a' || Lower(key[1]) != 'r' || Lower(key[2]) != 'g') return -1;
+    return key[3] >= '0' && key[3] <= '4' ? key[3] - '0' : -1;
+}
 
 std::int32_t Whole32(long double number) { return static_cast<std::int32_t>(Whole(number, INT32_MIN, INT32_MAX)); }
 std::int32_t Coordinate(long double number) { return static_cast<std::int32_t>(Whole(number, -32768, 32767)); }
@@ -237,6 +247,10 @@ void Assign(Block block, std::string_view key, Token kind, std::string_view valu
             else if (isNumber && SameName(key, "y")) b.Thing.Y = Coordinate(number);
             else if (isNumber && SameName(key, "type")) b.Thing.Type = Whole32(number);
             else if (isNumber && SameName(key, "angle")) b.Thing.Angle = Whole32(number);
+            else if (isNumber && SameName(key, "id")) b.ThingData.Tid = Whole32(number);
+            else if (isNumber && SameName(key, "height")) b.ThingData.Z = Whole32(number);
+            else if (isNumber && SameName(key, "special")) b.ThingData.Special = Whole32(number);
+            else if (isNumber && ArgumentNumber(key) >= 0) b.ThingData.Args[ArgumentNumber(key)] = Whole32(number);
             for (std::size_t k = 0; k < std::size(ThingFlagKeys); ++k)
                 if (SameName(key, ThingFlagKeys[k].Key))
                     b.ThingKeys = IsTrue(kind, value) ? (b.ThingKeys | (1u << k)) : (b.ThingKeys & ~(1u << k));
@@ -256,6 +270,8 @@ void Assign(Block block, std::string_view key, Token kind, std::string_view valu
                 b.Linedef.Front = Whole32(number);
             } else if (isNumber && SameName(key, "sideback")) {
                 b.Linedef.Back = Whole32(number);
+            } else if (isNumber && ArgumentNumber(key) >= 0) {
+                b.LinedefData.Args[ArgumentNumber(key)] = Whole32(number);
             } else {
                 for (const TextFlagKey& flag : LinedefFlagKeys)
                     if (SameName(key, flag.Key))
@@ -263,19 +279,21 @@ void Assign(Block block, std::string_view key, Token kind, std::string_view valu
             }
             break;
         case Block::Sidedef:
-            if (isNumber && SameName(key, "sector")) b.Side.Sector = Whole32(number);
+            if (isNumber && SameName(key, "offsetx")) b.Sidedef.XOffset = Whole32(number);
+            else if (isNumber && SameName(key, "offsety")) b.Sidedef.YOffset = Whole32(number);
+            else if (isNumber && SameName(key, "sector")) b.Sidedef.Sector = static_cast<std::uint32_t>(Whole(number, 0, 0xFFFFFFFF));
+            else if (kind == Token::Text && SameName(key, "texturetop")) b.Sidedef.Upper = value;
+            else if (kind == Token::Text && SameName(key, "texturebottom")) b.Sidedef.Lower = value;
+            else if (kind == Token::Text && SameName(key, "texturemiddle")) b.Sidedef.Middle = value;
             break;
         case Block::Sector:
-            if (kind == Token::Text && SameName(key, "texturefloor")) {
-                for (std::size_t i = 0; i < sizeof b.Sector.Floor; ++i)
-                    b.Sector.Floor[i] = i < value.size() ? value[i] : '\0';
-            } else if (isNumber && SameName(key, "lightlevel")) {
-                b.Sector.Light = Whole32(number);
-            } else if (isNumber && SameName(key, "heightfloor")) {
-                b.Sector.FloorHeight = Whole32(number);
-            } else if (isNumber && SameName(key, "heightceiling")) {
-                b.Sector.CeilingHeight = Whole32(number);
-            }
+            if (isNumber && SameName(key, "heightfloor")) b.Sector.Floor = Whole32(number);
+            else if (isNumber && SameName(key, "heightceiling")) b.Sector.Ceiling = Whole32(number);
+            else if (isNumber && SameName(key, "lightlevel")) b.Sector.Light = Whole32(number);
+            else if (isNumber && SameName(key, "special")) b.Sector.Special = Whole32(number);
+            else if (isNumber && SameName(key, "id")) b.Sector.Tag = Whole32(number);
+            else if (kind == Token::Text && SameName(key, "texturefloor")) b.Sector.FloorFlat = value;
+            else if (kind == Token::Text && SameName(key, "textureceiling")) b.Sector.CeilingFlat = value;
             break;
         case Block::Other: break;
     }
@@ -287,10 +305,30 @@ void Store(TextTable<Record>& table, const Record& record) {
     if (table.Seen != 0xFFFFFFFFu) ++table.Seen;
 }
 
+// A sidefront or sideback as a sidedef number: any negative one is none.
+std::int64_t SideNumber(std::int32_t side) { return side < 0 ? -1 : side; }
+
 void Commit(Block block, const Building& b, TextmapParse& parse) {
+    TextRecordTables* records = parse.Records;
     switch (block) {
-        case Block::Vertex: Store(parse.Vertexes, b.Vertex); break;
-        case Block::Linedef: Store(parse.Linedefs, b.Linedef); break;
+        case Block::Vertex:
+            Store(parse.Vertexes, b.Vertex);
+            if (records != nullptr) Store(records->Vertexes, DataVertex{b.Vertex.X, b.Vertex.Y});
+            break;
+        case Block::Linedef: {
+            Store(parse.Linedefs, b.Linedef);
+            if (records == nullptr) break;
+            DataLinedef line = b.LinedefData;
+            line.V1 = b.Linedef.V1;
+            line.V2 = b.Linedef.V2;
+            line.Flags = b.Linedef.Flags;
+            line.Special = b.Linedef.Special;
+            line.Tag = b.Linedef.Tag;
+            line.Front = SideNumber(b.Linedef.Front);
+            line.Back = SideNumber(b.Linedef.Back);
+            Store(records->Linedefs, line);
+            break;
+        }
         case Block::Thing: {
             DrawThing thing = b.Thing;
             std::int32_t options = 0;
@@ -298,10 +336,23 @@ void Commit(Block block, const Building& b, TextmapParse& parse) {
                 if ((b.ThingKeys >> k) & 1u) options |= ThingFlagKeys[k].Bit;
             thing.Options = options ^ 0x010;  // single set to true clears "not in single play"
             Store(parse.Things, thing);
+            if (records == nullptr) break;
+            DataThing data = b.ThingData;
+            data.X = thing.X;
+            data.Y = thing.Y;
+            data.Angle = thing.Angle;
+            data.Type = thing.Type;
+            data.Flags = thing.Options;
+            Store(records->Things, data);
             break;
         }
-        case Block::Sidedef: Store(parse.Sidedefs, b.Side); break;
-        case Block::Sector: Store(parse.Sectors, b.Sector); break;
+        case Block::Sector:
+            if (parse.SectorsSeen != 0xFFFFFFFFu) ++parse.SectorsSeen;
+            if (records != nullptr) Store(records->Sectors, b.Sector);
+            break;
+        case Block::Sidedef:
+            if (records != nullptr) Store(records->Sidedefs, b.Sidedef);
+            break;
         case Block::Other: break;
     }
 }
@@ -354,7 +405,8 @@ Token Assignment(Parser& p, std::string_view key, Block block, Building* b) {
 }
 
 void ParseBlock(Parser& p, Block block) {
-    Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0, {NoSector}, {{}, 160, 0, 0}};
+    Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0, {}, {}, {0, 0, "-", "-", "-", 0},
+               {0, 0, {}, {}, 160, 0, 0}};
     for (;;) {
         Token t = Next(p.Scan);
         if (t == Token::Word && IsIdentifier(p.Scan.Word)) t = Assignment(p, p.Scan.Word, block, &b);
@@ -377,8 +429,8 @@ Block BlockNamed(std::string_view name) {
     if (SameName(name, "vertex")) return Block::Vertex;
     if (SameName(name, "linedef")) return Block::Linedef;
     if (SameName(name, "thing")) return Block::Thing;
-    if (SameName(name, "sidedef")) return Block::Sidedef;
     if (SameName(name, "sector")) return Block::Sector;
+    if (SameName(name, "sidedef")) return Block::Sidedef;
     return Block::Other;
 }
 
@@ -386,9 +438,15 @@ Block BlockNamed(std::string_view name) {
 
 void ParseTextmap(std::string_view text, TextmapParse& parse) {
     for (auto* counts : {&parse.Vertexes.Count, &parse.Vertexes.Seen, &parse.Linedefs.Count, &parse.Linedefs.Seen,
-                         &parse.Things.Count, &parse.Things.Seen, &parse.Sidedefs.Count, &parse.Sidedefs.Seen,
-                         &parse.Sectors.Count, &parse.Sectors.Seen})
+                         &parse.Things.Count, &parse.Things.Seen})
         *counts = 0;
+    parse.SectorsSeen = 0;
+    if (TextRecordTables* r = parse.Records; r != nullptr) {
+        for (auto* counts : {&r->Vertexes.Count, &r->Vertexes.Seen, &r->Linedefs.Count, &r->Linedefs.Seen,
+                             &r->Sidedefs.Count, &r->Sidedefs.Seen, &r->Sectors.Count, &r->Sectors.Seen,
+                             &r->Things.Count, &r->Things.Seen})
+            *counts = 0;
+    }
     parse.ErrorLine = 0;
     parse.Cut = false;
     Parser p{{text, 0, 0, {}, false}, &parse};

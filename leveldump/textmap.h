@@ -5,11 +5,9 @@
 // quoted string with backslash escapes, or a keyword (true, false ...); // and /* */
 // comments go anywhere blanks go. Identifiers are compared with case ignored.
 //
-// The parser takes what the pictures draw: each vertex block's x and y, each linedef
-// block's v1, v2, sidefront, sideback and its flag keys as the DOOM flag bits, each
-// thing block's x, y and type, each sidedef block's sector, each sector block's
-// texturefloor, lightlevel, heightfloor and heightceiling. Every other block and key
-// is skipped. It reads the text once, front to back,
+// The parser takes what the overview draws: each vertex block's x and y, each linedef
+// block's v1, v2 and its flag keys as the DOOM flag bits, each thing block's x, y and
+// type. Every other block and key is skipped. It reads the text once, front to back,
 // in time linear in its length, and stores no more records than the caller has room for.
 #pragma once
 
@@ -18,6 +16,7 @@
 #include <string_view>
 
 #include "drawing.h"
+#include "leveldata.h"
 
 namespace leveldump {
 
@@ -26,10 +25,7 @@ namespace leveldump {
 // engines' 16.16 fixed-point coordinates have. A field the block does not give is 0,
 // but for a linedef's v1 and v2 (NoVertex: the line is not drawn), its id, sidefront
 // and sideback (-1); a thing's options are the DOOM bits of its skill, ambush and
-// single keys (ThingFlagKeys); a sidedef without sector faces none (NoSector); a
-// sector's light is 160 unless lightlevel gives it, as UDMF has it, and its floor
-// flat's name is texturefloor's first 8 characters.
-constexpr std::int32_t NoSector = -1;
+// single keys (ThingFlagKeys).
 constexpr std::uint32_t NoVertex = 0xFFFFFFFFu;
 
 // The flag keys of a linedef block and the DOOM bit each stands for.
@@ -58,23 +54,39 @@ struct TextTable {
     std::uint32_t Seen;   // blocks of the kind in the text, stored or not (held at 0xFFFFFFFF)
 };
 
+// Every record of the five kinds, for level.json: the vertexes, linedefs and things as
+// the drawing's (with their args, and the things' id, height and special besides),
+// and the sidedef and sector blocks (offsetx, offsety, the three textures, "-" where
+// not given, sector; heightfloor, heightceiling, the two flats, lightlevel, 160 where
+// not given, special, id). Their names point into the text parsed, escapes and all.
+struct TextRecordTables {
+    TextTable<DataVertex> Vertexes;
+    TextTable<DataLinedef> Linedefs;
+    TextTable<DataSidedef> Sidedefs;
+    TextTable<DataSector> Sectors;
+    TextTable<DataThing> Things;
+};
+
 // What the parse found.
 struct TextmapParse {
     TextTable<DrawVertex> Vertexes;
     TextTable<DrawLinedef> Linedefs;
     TextTable<DrawThing> Things;
-    TextTable<DrawSide> Sidedefs;
-    TextTable<DrawSector> Sectors;
+    // Sector blocks in the text: counted only (the level list's figure), never stored
+    // (held at 0xFFFFFFFF).
+    std::uint32_t SectorsSeen;
     // The first place where the text leaves the grammar: its line (from 1), 0 for none.
     // The parse goes on behind it (to the end of the assignment or the block).
     std::uint32_t ErrorLine;
     // The text ends inside a block, a string or a comment: the block is not taken.
     bool Cut;
+    // Where the records for level.json go; nullptr: none are kept.
+    TextRecordTables* Records;
 };
 
 // Parses text into the tables' room (set Records and Room first; Count, Seen,
-// ErrorLine and Cut are set here). A first call with no room counts the blocks of each
-// kind, so that the caller can size the room for a second.
+// SectorsSeen, ErrorLine and Cut are set here). A first call with no room counts the blocks of each kind, so
+// that the caller can size the room for a second.
 void ParseTextmap(std::string_view text, TextmapParse& parse);
 
 }  // namespace leveldump

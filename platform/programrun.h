@@ -34,7 +34,8 @@ struct DosSerialLine {
 constexpr std::size_t HostNameLimit = 253;
 // The TCP port a text gives in decimal, 1..65535; -1 when it is none.
 long TcpPort(std::string_view text);
-// An IPv4 address in four decimal parts, or a host name: dot-separated labels of
+// An IPv4 address in four decimal parts without leading zeros (which the resolver
+// would read as octal: 010 is 8), or a host name: dot-separated labels of
 // letters, digits and inner hyphens, 1 to 63 characters each, the last not all
 // digits (the resolver would read "5551234" as an address); at most HostNameLimit.
 bool IsHostName(std::string_view host);
@@ -44,7 +45,7 @@ bool IsHostName(std::string_view host);
 // Called by QUOMEL's launch. The name is used unchanged and never searched on PATH:
 // a name without "/" runs from the current directory, resolved with case ignored.
 // No shell is involved. The tail is cut to its first 126 characters and split at
-// blanks into arguments (runs of blanks give no empty arguments). The screen is
+// blanks and tabs into arguments (runs of them give no empty arguments). The screen is
 // presented and the terminal handed back in its start modes; the child starts with
 // default signal handling and the program's environment; afterwards the terminal is
 // taken back and the next present repaints in full. While the child runs, this
@@ -61,7 +62,7 @@ int RunProgram(std::string_view name, std::string_view commandTail, const DosSer
 
 // The argument split of RunProgram, also for texts that become a native program's
 // arguments: fills up to maxArgs views into tail, one for each run of characters
-// between blanks (runs of blanks give no empty arguments), and returns how many.
+// between blanks or tabs (runs of them give no empty arguments), and returns how many.
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs);
 
 // A run whose output goes to a log (a native game): starts the program at path
@@ -80,7 +81,7 @@ int RunLoggedProgram(const char* path, char* const argv[], std::string_view logN
 
 // ---- A native DOOM port: HANGAR_GAME ------------------------------------------------
 
-// The variable that names the port: "program [arguments]", split at blanks, no shell.
+// The variable that names the port: "program [arguments]", split at blanks and tabs, no shell.
 constexpr const char* GameVariable = "HANGAR_GAME";
 constexpr int GameMaxArguments = 64;
 

@@ -11,15 +11,16 @@ namespace platform {
 // that went well): a refused run (Refused: nothing was started, for a reason the
 // lines give), a DOS program that could not be brought up in DOSBox, one whose
 // DOSBox or serial line failed once it ran, or a logged program that failed (the
-// cause, then where the log is kept). Lines are at most 79 characters.
+// cause, then where the log is kept). A line may be longer than the screen is wide
+// (a log's path under a long TMPDIR): the run screen wraps it onto the next rows.
 struct RunReport {
     bool Refused;
     int LineCount;  // 0..2
-    char Lines[2][80];
+    char Lines[2][256];
 };
 const RunReport& LastRunReport();
 
-// A report of the lines, each cut to 79 characters; an empty line is left out. A
+// A report of the lines, each cut to 255 characters; an empty line is left out. A
 // program makes one for a run it refuses itself, to show as the platform's are shown.
 RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second = {});
 

@@ -11,6 +11,7 @@
 #include "connections.h"
 #include "console.h"
 #include "environment.h"
+#include "files.h"
 #include "keyboard.h"
 #include "programrun.h"
 #include "text.h"
@@ -116,6 +117,15 @@ bool AddConnect(NativeArgs& args, std::string_view target, std::string_view port
 
 }  // namespace
 
+bool IsDosDefaultConfig(std::string_view name) {
+    constexpr std::string_view Default = "DEFAULT.CFG";
+    if (name.size() != Default.size()) return false;
+    for (std::size_t i = 0; i < Default.size(); ++i) {
+        if (platform::FoldCase(name[i]) != Default[i]) return false;
+    }
+    return true;
+}
+
 bool IsWarpSwitch(std::string_view argument) {
     constexpr std::string_view Warp = "-WARP";
     if (argument.size() != Warp.size()) return false;
@@ -132,7 +142,8 @@ void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::strin
     args.Used = 0;
     if (port.empty()) port = DefaultLinkPort;
     if (platform::TcpPort(port) < 0) {
-        Refuse(args, "Not run: QUOMEL_PORT is not a TCP port 1 to 65535: ", port);
+        // The native game's port is UDP, DOSBox's TCP: the line names neither.
+        Refuse(args, "Not run: QUOMEL_PORT is not a port 1 to 65535: ", port);
         return;
     }
 
@@ -154,8 +165,10 @@ void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::strin
 
     Add(args, "-skill");
     AddNumber(args, setup.Skill);
-    // An empty config name would make the next switch the file's name.
-    if (!setup.GameConfig.Empty()) {
+    // An empty config name would make the next switch the file's name. DEFAULT.CFG
+    // is the DOS game's own file, not the port's: each port would read none of the
+    // player's own settings and rewrite the file in its own format.
+    if (!setup.GameConfig.Empty() && !IsDosDefaultConfig(setup.GameConfig.View())) {
         Add(args, "-config");
         Add(args, setup.GameConfig.View());
     }
@@ -218,9 +231,25 @@ std::string_view ProgramName(std::string_view named) {
     return slash == std::string_view::npos ? named : named.substr(slash + 1);
 }
 
-constexpr std::string_view NotOnPath = "HANGAR_GAME names a program on none of PATH's absolute directories.";
-constexpr std::string_view NotStarted = "The program HANGAR_GAME names could not be started.";
 constexpr std::string_view TooManyWords = "HANGAR_GAME holds more words than fit a command line.";
+
+// Why HANGAR_GAME's program did not start (ReadGameCommand's or the start's error):
+// a program not found names it, any other error gives the system's reason.
+platform::RunReport NotStartedReport(int error, std::string_view program) {
+    char line[sizeof(platform::RunReport{}.Lines[0])];
+    platform::TextBuffer text = platform::MakeBuffer(line, sizeof line);
+    if (error == ENOENT && program.find('/') == std::string_view::npos) {
+        platform::Append(text, "HANGAR_GAME names ");
+        platform::AppendShown(text, program.substr(0, 64));
+        platform::Append(text, ", which is in none of PATH's absolute directories");
+    } else if (error == E2BIG) {
+        platform::Append(text, TooManyWords);
+    } else {
+        platform::Append(text, "The program HANGAR_GAME names could not be started: ");
+        platform::Append(text, platform::ErrorText(error));
+    }
+    return platform::MakeRunReport(false, line);
+}
 
 // The module's one game command line: HANGAR_GAME's words and the setup's arguments.
 platform::GameCommand Game;
@@ -236,6 +265,10 @@ void RunNativeGame(const SetupRecord& setup) {
         return;
     }
     for (int i = 0; i < args.Count; ++i) {
+        if (args.Items[i].find('\0') != std::string_view::npos) {
+            ShowRunEnd(EINVAL, platform::MakeRunReport(true, "Not run: the extra parameters hold a NUL byte."));
+            return;
+        }
         if (!platform::AddGameArgument(Game, args.Items[i])) {
             ShowRunEnd(E2BIG, platform::MakeRunReport(true, "Not run: the game's command line is too long."));
             return;
@@ -244,7 +277,7 @@ void RunNativeGame(const SetupRecord& setup) {
     const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]));
     // A start that failed for want of the program itself names where it came from.
     const platform::RunReport& report = platform::LastRunReport();
-    ShowRunEnd(error, error != 0 && report.LineCount == 0 ? platform::MakeRunReport(false, NotStarted) : report);
+    ShowRunEnd(error, error != 0 && report.LineCount == 0 ? NotStartedReport(error, Game.Arguments[0]) : report);
 }
 
 }  // namespace
@@ -258,7 +291,7 @@ void RunSerialGame(const SetupRecord& setup) {
 
     // HANGAR_GAME set: the native port plays the setup's game instead of the driver.
     if (const int error = platform::ReadGameCommand(Game)) {
-        ShowRunEnd(error, platform::MakeRunReport(false, error == ENOENT ? NotOnPath : TooManyWords));
+        ShowRunEnd(error, NotStartedReport(error, Game.ArgumentCount > 0 ? Game.Arguments[0] : ""));
     } else if (Game.Set) {
         RunNativeGame(setup);
     } else {

@@ -57,6 +57,9 @@ struct NativeArgs {
 
 // True when an argument is "-warp" (case ignored, as the ports read their switches).
 bool IsWarpSwitch(std::string_view argument);
+// True when a setup's game configuration is DEFAULT.CFG (case ignored), the DOS
+// game's own file, which a native port gets no -config for.
+bool IsDosDefaultConfig(std::string_view name);
 
 // Fills args from the setup: the network role (hosting "-privateserver -nodes 2
 // -port P", or joining with "-connect host:port"), the game settings, and the

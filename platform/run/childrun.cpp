@@ -482,7 +482,8 @@ std::string_view PreviousMeaningfulLine(const char* tail, std::size_t& end,
 }
 
 // A left log is removed by a later run once it is this old (seconds since its run
-// ended), so that the report of a run just failed keeps naming a log that is there.
+// ended: FinishLoggedRun sets the directory's time), so that the report of a run
+// just failed keeps naming a log that is there.
 constexpr long StaleSeconds = 10 * 60;
 
 // True when the directory open at descriptor holds no entry but the named ones.
@@ -647,7 +648,7 @@ void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view caus
     if (cause.empty()) {
         RemoveRunDirectory(run);
     } else {
-        char where[80];
+        char where[sizeof(RunReport{}.Lines[0])];
         TextBuffer place = MakeBuffer(where, sizeof(where));
         Append(place, who);
         Append(place, "'s log: ");
@@ -657,6 +658,9 @@ void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view caus
         SetRunReport(false, cause, where);
         // A failed run keeps its log, which the report names; everything else goes.
         RemoveDirectoryContents(run.Dir, run.LogName);
+        // The log's ten minutes count from the run's end, not its start: the
+        // directory's time, which the stale test reads, is set to now.
+        ::futimens(run.Dir, nullptr);
         ::close(run.Dir);
     }
     EndBySignal(run.EndingSignal);

@@ -167,8 +167,8 @@ constexpr std::string_view TempDirPrefix = "hangar-dosbox-";
 constexpr std::string_view LogName = "dosbox.log";
 // The run screen's line that names the log: "DOSBox's log: DIR/dosbox.log".
 constexpr std::string_view LogLineStart = "DOSBox's log: ";
-constexpr std::size_t ReportLineLimit = sizeof(RunReport{}.Lines[0]) - 1;
-// The longest base directory whose log line the run screen shows whole.
+constexpr std::size_t ReportLineLimit = 79;
+// The longest base directory whose log line the run screen shows on one row.
 constexpr std::size_t BaseLimit = ReportLineLimit - (LogLineStart.size() + 1 + TempDirPrefix.size() + 6 + 1 + LogName.size());
 // Writes a new file in the directory open at dir; 0 or errno.
 int WriteNewFile(int dir, const char* name, std::string_view bytes) {

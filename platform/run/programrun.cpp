@@ -30,10 +30,11 @@ constexpr int MaxArguments = 64;
 int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs) {
     int count = 0;
     std::size_t i = 0;
+    const auto separates = [](char c) { return c == ' ' || c == '\t'; };
     while (i < tail.size() && count < maxArgs) {
-        while (i < tail.size() && tail[i] == ' ') ++i;
+        while (i < tail.size() && separates(tail[i])) ++i;
         std::size_t start = i;
-        while (i < tail.size() && tail[i] != ' ') ++i;
+        while (i < tail.size() && !separates(tail[i])) ++i;
         if (i > start) args[count++] = tail.substr(start, i - start);
     }
     return count;
@@ -89,6 +90,9 @@ namespace {
 
 // The directory name of a logged run: "hangar-game-" and the six characters of mkdtemp.
 constexpr std::string_view GameDirPrefix = "hangar-game-";
+// The longest TMPDIR a game's run directory goes under; the report's log line, which
+// the run screen wraps, holds it whole.
+constexpr std::size_t GameBaseLimit = 160;
 
 }  // namespace
 
@@ -96,7 +100,7 @@ int RunLoggedProgram(const char* path, char* const argv[], std::string_view logN
     ClearRunReport();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
     LoggedRun run;
-    if (int error = OpenLoggedRun(run, GameDirPrefix, logName, 40, {logName})) return error;
+    if (int error = OpenLoggedRun(run, GameDirPrefix, logName, GameBaseLimit, {logName})) return error;
     const int error = RunLoggedChild(run, path, argv);
     const int status = run.WaitStatus;
     const std::string_view shortWho = who.substr(0, 40);
@@ -134,6 +138,7 @@ bool IsHostName(std::string_view host) {
     if (host.empty() || host.size() > HostNameLimit) return false;
     int parts = 0;
     bool allNumbers = true;
+    bool zeroPadded = false;
     bool lastAllDigits = false;
     std::size_t start = 0;
     while (start <= host.size()) {
@@ -145,13 +150,16 @@ bool IsHostName(std::string_view host) {
             if (!IsLetterOrDigit(c) && c != '-') return false;
             digits = digits && IsDigit(c);
         }
+        // A part with a leading zero ("010") the resolver reads as octal: refused,
+        // so that 127.000.000.010 never goes to 127.0.0.8.
         allNumbers = allNumbers && digits && label.size() <= 3 && (label.size() < 3 || label <= "255");
+        zeroPadded = zeroPadded || (digits && label.size() > 1 && label.front() == '0');
         lastAllDigits = digits;
         ++parts;
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
-    if (allNumbers) return parts == 4;
+    if (allNumbers) return parts == 4 && !zeroPadded;
     return !lastAllDigits;
 }
 

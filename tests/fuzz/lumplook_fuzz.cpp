@@ -37,6 +37,7 @@
 #include "keyboard.h"
 #include "memory.h"
 #include "messages.h"
+#include "levelpage.h"
 #include "overviewsvg.h"
 #include "run.h"
 #include "textlevel.h"
@@ -152,6 +153,8 @@ void CheckDumpSizes() {
         CheckDumpSize(leveldump::DumpFiles[position].FileName, leveldump::DumpFileBound(position));
     CheckDumpSize(leveldump::TextmapFileName, leveldump::TextmapFileBound);
     CheckDumpSize("overview.svg", leveldump::OverviewSvgBound);
+    CheckDumpSize("level.json", leveldump::LevelJsonBound);
+    CheckDumpSize("overview.html", leveldump::LevelPageBound());
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, made by CPack from this build (as tools/package does from its
 # release build) into a scratch directory: exactly the three programs, their manual
-# pages, the README and the copyright file; the project's name and version; Depends
-# from the libraries the programs link, Recommends the game's programs; and the
-# programs in it run.
+# pages, the README, the copyright file and the changelog; the project's name and
+# version; Depends from the libraries the programs link, Recommends the game's
+# programs; and the programs in it run.
 # Usage: package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -23,6 +23,7 @@ expected=$(sort <<'LIST'
 ./usr/bin/QUOMEL
 ./usr/bin/wadpicker
 ./usr/share/doc/hangar-tools/README.md
+./usr/share/doc/hangar-tools/changelog.gz
 ./usr/share/doc/hangar-tools/copyright
 ./usr/share/man/man6/LUMPLOOK.6.gz
 ./usr/share/man/man6/QUOMEL.6.gz
@@ -34,7 +35,7 @@ LIST
 field() { dpkg-deb -f "$package" "$1"; }
 [[ $(field Package) == hangar-tools ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
-[[ $(field Section) == games ]] || fail "Section: $(field Section)"
+[[ $(field Section) == utils ]] || fail "Section: $(field Section)"
 depends=$(field Depends)
 for library in libc6 libpng16-16; do
   [[ $depends =~ (^|, )$library( |,|$) ]] || fail "Depends lacks $library: $depends"

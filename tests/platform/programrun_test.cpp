@@ -34,6 +34,12 @@ constexpr const char* RecordingScript =
     ": > args.out\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.out; done\n";
 
+// Writes a file of the text with the mode.
+void Write(const std::string& name, const std::string& text, mode_t mode = 0755) {
+    std::ofstream(name, std::ios::binary) << text;
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+}
+
 class ProgramRunTest : public hangartest::ScratchDirTest {
 protected:
     void SetUp() override {
@@ -41,10 +47,6 @@ protected:
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("QUOMEL", platform::BreakMode::Off);
         Write("sersetup.exe", RecordingScript, 0755);
-    }
-    static void Write(const std::string& name, const std::string& text, mode_t mode) {
-        std::ofstream(name, std::ios::binary) << text;
-        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
     }
     static std::vector<std::string> Lines(const std::string& name) {
         std::ifstream in(name);
@@ -104,7 +106,9 @@ TEST(SplitCommandTailTest, ViewsIntoTheTailUpToTheLimit) {
     EXPECT_EQ(args[1], "bb");
     EXPECT_EQ(args[2], "ccc");
     EXPECT_EQ(platform::SplitCommandTail("   ", args, 3), 0);
-    EXPECT_EQ(platform::SplitCommandTail("x\ty", args, 3), 1);  // only blanks separate
+    EXPECT_EQ(platform::SplitCommandTail("x\ty \t\tz", args, 3), 3);  // tabs separate as blanks do
+    EXPECT_EQ(args[1], "y");
+    EXPECT_EQ(args[2], "z");
 }
 
 TEST_F(ProgramRunTest, FailedStartsGiveTheSystemCode) {
@@ -301,6 +305,18 @@ TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
     EXPECT_TRUE(fs::exists(Scratch + "/hangar-game-Extra1/notes.txt"));
     for (const char* name : {"hangar-game-Fresh1", "hangar-game-Extra1"}) fs::remove_all(Scratch + "/" + name);
 
+    // A failed run's ten minutes count from its end: its directory's time is the
+    // run's end, not its start, so a long game's log is not taken at the next run.
+    Write("game", "#!/bin/sh\nsleep 1.2\nexit 3\n", 0755);
+    const auto started = fs::file_time_type::clock::now();
+    EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/game").c_str(), good, "game.log", "The game"), 0);
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(Scratch))
+        if (entry.path().filename().string().rfind("hangar-game-", 0) == 0) left = entry.path().string();
+    ASSERT_FALSE(left.empty());
+    EXPECT_GE(fs::last_write_time(left) - started, std::chrono::milliseconds(1100));
+    fs::remove_all(left);
+
     // The program is taken as given: a failed start gives its code and leaves nothing.
     char* argv[] = {const_cast<char*>("none"), nullptr};
     EXPECT_EQ(platform::RunLoggedProgram((Scratch + "/none").c_str(), argv, "game.log", "The game"), ENOENT);
@@ -322,10 +338,6 @@ protected:
         if (HasFatalFailure()) return;
         platform::StartConsoleForTests("wadpicker", platform::BreakMode::Off);
         ASSERT_TRUE(std::filesystem::create_directory("bin"));
-    }
-    static void Write(const std::string& name, const std::string& text, mode_t mode = 0755) {
-        std::ofstream(name, std::ios::binary) << text;
-        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
     }
     static std::vector<std::string> Arguments(const platform::GameCommand& command) {
         std::vector<std::string> words;

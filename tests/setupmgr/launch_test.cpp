@@ -278,8 +278,7 @@ TEST_F(NativeRunTest, RunsTheGameWithItsOwnArgumentsFirst) {
     RunSerialGame(setup);
 
     EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-iwad", "DOOM2.WAD", "-WARP", "7", "-privateserver", "-nodes",
-                                                        "2", "-port", "2400", "-skill", "3", "-config",
-                                                        "DEFAULT.CFG", "-deathmatch"}));
+                                                        "2", "-port", "2400", "-skill", "3", "-deathmatch"}));
     EXPECT_EQ(RowText(2), "Running Serial DOOM....");
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(RowText(row), "") << row;  // the game's lines are in its log
     EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
@@ -296,8 +295,7 @@ TEST_F(NativeRunTest, FailedGameSaysWhyAndWhereItsLogIs) {
 
     RunSerialGame(setup);
 
-    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-connect", "10.0.0.5:2323", "-skill", "3", "-config",
-                                                        "DEFAULT.CFG", "-warp", "1", "1"}));
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"-connect", "10.0.0.5:2323", "-skill", "3", "-warp", "1", "1"}));
     EXPECT_EQ(RowText(4), "");
     EXPECT_NE(RowText(5).find("No response from server"), std::string::npos) << RowText(5);
     const std::string logLine = RowText(6);
@@ -307,6 +305,42 @@ TEST_F(NativeRunTest, FailedGameSaysWhyAndWhereItsLogIs) {
     EXPECT_EQ(RowText(7), "");
     EXPECT_EQ(RowText(8), "Press any key to return to menu ...");
     EXPECT_EQ(platform::ScriptedKeysLeft(), 0u);
+}
+
+// The log's place is named whole: under a TMPDIR too long for one row with the rest
+// of the line, the line goes on on the next row.
+TEST_F(NativeRunTest, TheLogsPathIsShownWholeOnTheNextRows) {
+    const std::string temp = Scratch + "/tmp/" + std::string(38 - (Scratch.size() + 5), 't');
+    ASSERT_EQ(temp.size(), 38u);
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    ::setenv("HANGAR_GAME", "./game.sh", 1);
+    ::setenv("GAME_STATUS", "3", 1);
+    platform::ScriptKeys("x");  // the pause
+
+    RunSerialGame(Defaults());
+
+    const std::string shown = RowText(6) + RowText(7);
+    ASSERT_EQ(shown.rfind("game.sh's log: " + temp + "/hangar-game-", 0), 0u) << shown;
+    EXPECT_EQ(shown.size(), std::string("game.sh's log: ").size() + temp.size() + 19 + 9) << shown;
+    EXPECT_TRUE(PathExists(shown.substr(15))) << shown;
+    EXPECT_EQ(RowText(8), "");
+    EXPECT_EQ(RowText(9), "Press any key to return to menu ...");
+}
+
+// A NUL among the stored extra parameters cannot reach a program's argument: the run
+// is refused and says so, nothing about a length.
+TEST_F(NativeRunTest, ANulInTheExtraParametersIsNamed) {
+    ::setenv("HANGAR_GAME", "./game.sh", 1);
+    SetupRecord setup = Defaults();
+    setup.ExtraArgs.Assign(std::string_view("-file a\0b.wad", 14));
+    platform::ScriptKeys("x");
+
+    RunSerialGame(setup);
+
+    EXPECT_FALSE(PathExists("ARGS.TXT"));
+    EXPECT_EQ(RowText(5), "Not run: the extra parameters hold a NUL byte.");
+    EXPECT_EQ(RowText(7), "Press any key to return to menu ...");
 }
 
 struct RefusedRunCase {
@@ -323,7 +357,8 @@ class RefusedNativeRunTest : public NativeRunTest, public ::testing::WithParamIn
 // start with its number), then the pause.
 TEST_P(RefusedNativeRunTest, SaysWhyInOneLine) {
     const RefusedRunCase& c = GetParam();
-    ::setenv("HANGAR_GAME", c.Game, 1);
+    const std::string game = c.Game == std::string("./LONG") ? "./" + std::string(1400, 'g') : c.Game;
+    ::setenv("HANGAR_GAME", game.c_str(), 1);
     ::setenv("PATH", "/nonexistent", 1);
     SetupRecord setup = Defaults();
     setup.Connection = DialOut;
@@ -347,11 +382,22 @@ INSTANTIATE_TEST_SUITE_P(
                         "Press any key to return to menu ..."}},
         RefusedRunCase{"GameNotOnPath", "chocolate-doom -iwad X", "10.0.0.5",
                        {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.",
-                        "HANGAR_GAME names a program on none of PATH's absolute directories.", "",
+                        // 81 characters: the run screen wraps the line
+                        "HANGAR_GAME names chocolate-doom, which is in none of PATH's absolute directorie", "s", "",
                         "Press any key to return to menu ..."}},
         RefusedRunCase{"GameNotThere", "./nogame.sh", "10.0.0.5",
                        {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.",
-                        "The program HANGAR_GAME names could not be started.", "",
+                        "The program HANGAR_GAME names could not be started: No such file or directory", "",
+                        "Press any key to return to menu ..."}},
+        // One path too long for a file name is no matter of words.
+        RefusedRunCase{"GamePathTooLong", "./LONG", "10.0.0.5",
+                       {"DOS Error #36", "QUOMEL Could not load DOOM with this configuration.",
+                        "The program HANGAR_GAME names could not be started: File name too long", "",
+                        "Press any key to return to menu ..."}},
+        // A tab separates HANGAR_GAME's words as a blank does.
+        RefusedRunCase{"GameNameEndsAtATab", "woof-doom\t-iwad\tX", "10.0.0.5",
+                       {"DOS Error #2", "QUOMEL Could not load DOOM with this configuration.",
+                        "HANGAR_GAME names woof-doom, which is in none of PATH's absolute directories", "",
                         "Press any key to return to menu ..."}}),
     [](const ::testing::TestParamInfo<RefusedRunCase>& info) { return info.param.Name; });
 
@@ -409,7 +455,7 @@ std::vector<HostileCase> HostileCases() {
         {"ExtraGlobs", F::ExtraArgs, "* ?.EXE [A-Z]* ~", "*"},
         {"ExtraVariables", F::ExtraArgs, "$HOME ${PATH} %PATH% $0", "${PATH}"},
         {"ExtraBackslashes", F::ExtraArgs, "a\\ b \\\\ \\n \\", "a\\"},
-        {"ExtraControlBytes", F::ExtraArgs, "a\tb\rc\x1b[2J", "a\tb\rc\x1b[2J"},
+        {"ExtraControlBytes", F::ExtraArgs, "a\tb\rc\x1b[2J", "b\rc\x1b[2J"},  // a tab separates, as a blank
         {"ExtraEverythingAtOnce", F::ExtraArgs, ";touch CANARY & $(touch CANARY) | `touch CANARY`", "$(touch"},
         {"ExtraFullLengthRunsOfBlanks", F::ExtraArgs, "  -file   " + std::string(34, 'W') + "  .WAD", "-file"},
         {"ConfigSemicolon", F::GameConfig, ";touch CANAR", ";touch"},
@@ -438,7 +484,7 @@ std::vector<std::string> ExpectedArguments(std::string_view line) {
     std::vector<std::string> args;
     std::string word;
     for (char c : line) {
-        if (c != ' ') {
+        if (c != ' ' && c != '\t') {
             word += c;
         } else if (!word.empty()) {
             args.push_back(word);
@@ -629,7 +675,8 @@ std::string Joined(const NativeArgs& args) {
 
 TEST(BuildNativeArgsTest, Table) {
     const std::string host = "-privateserver -nodes 2 -port ";
-    const std::string rest = " -skill 3 -config DEFAULT.CFG -warp 1 1";
+    // DEFAULT.CFG, the DOS game's own file, gets no -config: the port keeps its own.
+    const std::string rest = " -skill 3 -warp 1 1";
     const NativeCase cases[] = {
         {"AnswerCallHosts", With([](SetupRecord&) {}), "", "", false, host + "2323" + rest},
         {"AnswerCallIgnoresPeer", With([](SetupRecord&) {}), "2400", "10.0.0.5", false, host + "2400" + rest},
@@ -667,7 +714,7 @@ TEST(BuildNativeArgsTest, Table) {
          "", "", false,
          host + "2323 -skill 5 -config DM.CFG -deathmatch -nomonsters -warp 2 5 -loadgame 5 -file MAPS.WAD -timer 10"},
         {"Respawn", With([](SetupRecord& s) { s.Monsters = RespawningMonsters; }), "", "", false,
-         host + "2323 -skill 3 -config DEFAULT.CFG -respawn -warp 1 1"},
+         host + "2323 -skill 3 -respawn -warp 1 1"},
         {"FirstSaveSlotIsZero", With([](SetupRecord& s) { s.SaveSlot = 1; }), "", "", false,
          host + "2323" + rest + " -loadgame 0"},
         {"WarpInExtraParametersReplacesTheSetups",
@@ -675,13 +722,19 @@ TEST(BuildNativeArgsTest, Table) {
              s.StartLevel = 7;
              s.ExtraArgs.Assign("-WARP 15 -file D2.WAD");
          }),
-         "", "", false, host + "2323 -skill 3 -config DEFAULT.CFG -WARP 15 -file D2.WAD"},
+         "", "", false, host + "2323 -skill 3 -WARP 15 -file D2.WAD"},
         {"WarpInTheGamesOwnArguments", With([](SetupRecord& s) { s.StartLevel = 7; }), "", "", true,
-         host + "2323 -skill 3 -config DEFAULT.CFG"},
+         host + "2323 -skill 3"},
         {"WarpAsPartOfAWordIsNone", With([](SetupRecord& s) { s.ExtraArgs.Assign("-warpx"); }), "", "", false,
          host + "2323" + rest + " -warpx"},
         {"EmptyConfigLeftOut", With([](SetupRecord& s) { s.GameConfig.Assign(""); }), "", "", false,
          host + "2323 -skill 3 -warp 1 1"},
+        {"DefaultConfigInAnyCaseLeftOut", With([](SetupRecord& s) { s.GameConfig.Assign("default.Cfg"); }), "", "",
+         false, host + "2323 -skill 3 -warp 1 1"},
+        {"OtherConfigPassed", With([](SetupRecord& s) { s.GameConfig.Assign("DEFAULT2.CFG"); }), "", "", false,
+         host + "2323 -skill 3 -config DEFAULT2.CFG -warp 1 1"},
+        {"TabsSeparateTheExtraParameters", With([](SetupRecord& s) { s.ExtraArgs.Assign("-file\tMAPS.WAD\t-fast"); }),
+         "", "", false, host + "2323" + rest + " -file MAPS.WAD -fast"},
         // Refused: one line, no arguments.
         {"PhoneNumber",
          With([](SetupRecord& s) {
@@ -709,6 +762,21 @@ TEST(BuildNativeArgsTest, Table) {
              s.DialNumber.Assign("10.0.0.256");
          }),
          "", "", false, "Not run: the number to dial is not host[:port]: \"10.0.0.256\""},
+        // Parts with leading zeros, which the port reads as octal (010 is 8).
+        {"AddressZeroPadded",
+         With([](SetupRecord& s) {
+             s.Connection = DialOut;
+             s.DialNumber.Assign("127.000.000.010");
+         }),
+         "", "", false, "Not run: the number to dial is not host[:port]: \"127.000.000.010\""},
+        {"PeerZeroPadded", With([](SetupRecord& s) { s.Connection = NullModem; }), "", "10.0.0.01:2323", false,
+         "Not run: QUOMEL_PEER is not host[:port]: \"10.0.0.01:2323\""},
+        {"AddressWithZeroPartsJoins",
+         With([](SetupRecord& s) {
+             s.Connection = DialOut;
+             s.DialNumber.Assign("10.0.0.1");
+         }),
+         "", "", false, "-connect 10.0.0.1:2323" + rest},
         {"PeerWithControlCharacter", With([](SetupRecord& s) { s.Connection = NullModem; }), "", "a\x1b[2J:1", false,
          "Not run: QUOMEL_PEER is not host[:port]: \"a?[2J:1\""},
         {"PeerEmptyPort", With([](SetupRecord& s) { s.Connection = NullModem; }), "", "host:", false,
@@ -716,9 +784,9 @@ TEST(BuildNativeArgsTest, Table) {
         {"PeerHyphenAtLabelEnd", With([](SetupRecord& s) { s.Connection = NullModem; }), "", "-host", false,
          "Not run: QUOMEL_PEER is not host[:port]: \"-host\""},
         {"BadPortVariable", With([](SetupRecord&) {}), "0", "", false,
-         "Not run: QUOMEL_PORT is not a TCP port 1 to 65535: \"0\""},
+         "Not run: QUOMEL_PORT is not a port 1 to 65535: \"0\""},
         {"PortVariableNotANumber", With([](SetupRecord&) {}), "23x", "", false,
-         "Not run: QUOMEL_PORT is not a TCP port 1 to 65535: \"23x\""},
+         "Not run: QUOMEL_PORT is not a port 1 to 65535: \"23x\""},
     };
     for (const NativeCase& c : cases) {
         NativeArgs args{};
@@ -801,6 +869,12 @@ TEST(DosSessionTest, SetupsGiveTheSerialPortOfTheSession) {
         {"PortTooLarge", With(2, NullModem), "65536", "", "The serial line's TCP port is not a number 1 to 65535: 65536"},
         {"PeerNotHostPort", With(2, NullModem), "", "a b:1", "The serial cable's other end is not host:port: a b:1"},
         {"PeerLineBreak", With(2, NullModem), "", "h\nserial1=directserial", "The serial cable's other end is not host:port: h?serial1=directserial"},
+        // The host rule of a native port's -connect: no hyphen at a label's end, no
+        // name of digits alone (a telephone number), no address part above 255.
+        {"PeerHyphenAtLabelEnd", With(2, NullModem), "", "-host:2400", "The serial cable's other end is not host:port: -host:2400"},
+        {"PeerTelephoneNumber", With(2, NullModem), "", "5551234", "The serial cable's other end is not host:port: 5551234"},
+        {"PeerAddressPartTooLarge", With(2, NullModem), "", "10.0.0.256:2400",
+         "The serial cable's other end is not host:port: 10.0.0.256:2400"},
     };
     for (const SessionCase& c : cases) {
         const platform::DosSerialLine serial = DosSerialLineFor(c.Setup, c.Port, c.Peer);

@@ -1,0 +1,235 @@
+// overview.html in a real browser: Debian's chromium, headless, driven by
+// pagecheck.py. The fragment's selection read back from the DOM (--dump-dom after
+// --virtual-time-budget); a screenshot in the DOS picture's colours against
+// overview.png's lit pixels; the search, a wheel zoom, a drag and a click through the
+// DevTools protocol; a hostile WAD's names shown as text, never run.
+#include <rapidjson/document.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "levelreference.h"
+#include "lumplook_fixture.h"
+
+namespace lumplooktest {
+namespace {
+
+const char* const Freedoom1 = "/usr/share/games/doom/freedoom1.wad";
+const std::string Script = std::string(HANGAR_SOURCE_DIR) + "/tests/leveldump/pagecheck.py";
+
+bool HaveBrowser() {
+    return ::access("/usr/bin/chromium", X_OK) == 0 && std::system("command -v python3 >/dev/null 2>&1") == 0;
+}
+#define NEED_BROWSER()                                                                                        \
+    if (!HaveBrowser())                                                                                       \
+    GTEST_SKIP() << "SKIPPED LOUDLY: needs Debian's chromium (/usr/bin/chromium) and python3; tools/test installs " \
+                    "them"
+
+std::string PageUrl(const std::string& suffix = "") {
+    return "file://" + fs::absolute("dump/overview.html").string() + suffix;
+}
+
+// The text of the element with the id in a dumped DOM: its tags each one blank, runs
+// of blanks one, none at the ends.
+std::string ElementText(const std::string& dom, const std::string& id) {
+    const std::size_t open = dom.find("id=\"" + id + "\"");
+    if (open == std::string::npos) return "";
+    const std::size_t start = dom.find('>', open) + 1;
+    // The element's end: the matching </div> (selection, found and stats are divs
+    // holding tables, no further divs).
+    const std::size_t end = dom.find("</div>", start);
+    std::string text;
+    bool inTag = false;
+    for (std::size_t i = start; i < end; ++i) {
+        if (dom[i] == '<') inTag = true;
+        const char c = inTag || dom[i] == '\n' ? ' ' : dom[i];
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+        if (dom[i] == '>') inTag = false;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+class LevelPageBrowserTest : public LumplookTest {
+protected:
+    void RunFreedoom(const std::string& level) {
+        ::setenv("LUMPLOOK_WAD", Freedoom1, 1);
+        const RunResult r = Run({level});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        Json.Parse(Dump("level.json").c_str());
+        ASSERT_FALSE(Json.HasParseError());
+    }
+    static std::string Dom(const std::string& url) {
+        EXPECT_EQ(std::system(("python3 " + Script + " dom '" + url + "' dom.html").c_str()), 0);
+        return ReadWhole("dom.html");
+    }
+    rapidjson::Document Json;
+};
+
+// #kind=N selects the element at load and shows every field of its record, named.
+TEST_F(LevelPageBrowserTest, TheFragmentSelectsAtLoad) {
+    NEED_BROWSER();
+    if (!fs::exists(Freedoom1)) GTEST_SKIP() << "freedoom is not installed";
+    RunFreedoom("E1M1");
+    struct Case {
+        const char* Kind;
+        const char* Array;
+        const char* Head;
+        int Index;
+    };
+    for (const Case& c : {Case{"linedef", "linedefs", "Linedef", 12}, Case{"thing", "things", "Thing", 3},
+                          Case{"sector", "sectors", "Sector", 20}, Case{"vertex", "vertexes", "Vertex", 7}}) {
+        const std::string dom = Dom(PageUrl("#" + std::string(c.Kind) + "=" + std::to_string(c.Index)));
+        const std::string shown = ElementText(dom, "selection") + " ";
+        std::string expected = std::string(c.Head) + " " + std::to_string(c.Index);
+        const rapidjson::Value& record = Json[c.Array][c.Index];
+        if (std::string(c.Kind) == "thing") expected += std::string(": ") + record["name"].GetString();
+        EXPECT_EQ(shown.find(expected + " "), 0u) << shown;
+        // Every field, its name and then its value.
+        std::size_t at = 0;
+        for (const auto& field : record.GetObject()) {
+            std::string value = field.value.IsString() ? field.value.GetString()
+                                : field.value.IsNull() ? "none"
+                                                       : std::to_string(field.value.GetInt64());
+            at = shown.find(std::string(" ") + field.name.GetString() + " " + value + " ", at);
+            EXPECT_NE(at, std::string::npos) << c.Kind << " field " << field.name.GetString() << " in: " << shown;
+            if (at == std::string::npos) break;
+        }
+        EXPECT_NE(dom.find("data-first-draw=\""), std::string::npos);
+    }
+    // The stats and the problems are on the page.
+    const std::string dom = Dom(PageUrl());
+    EXPECT_NE(ElementText(dom, "stats").find("secrets 2"), std::string::npos) << ElementText(dom, "stats");
+    EXPECT_NE(dom.find("<ol id=\"problems\">None found.</ol>"), std::string::npos);
+}
+
+// In the DOS picture's colours, the page's canvas lights the pixels overview.png
+// lights: each lit pixel of one, taken to the other by the two lit areas' bounds,
+// has a lit pixel within two pixels there.
+TEST_F(LevelPageBrowserTest, TheScreenshotLightsThePicturesPixels) {
+    NEED_BROWSER();
+    if (!fs::exists(Freedoom1)) GTEST_SKIP() << "freedoom is not installed";
+    RunFreedoom("E1M1");
+    ASSERT_EQ(std::system(("python3 " + Script + " shot '" + PageUrl("?dos") + "' shot.png 1280 800").c_str()), 0);
+    ASSERT_EQ(std::system(("python3 " + Script + " rgb shot.png shot.rgb").c_str()), 0);
+    static Picture picture;
+    ASSERT_EQ(platform::ReadPicturePng("dump/overview.png", picture), 0);
+    const std::string rgb = ReadWhole("shot.rgb");
+    ASSERT_GE(rgb.size(), 8u);
+    const int width = S32(rgb, 0), height = S32(rgb, 4);
+    ASSERT_EQ(width, 1280);
+    const int canvasWidth = width - 320;  // the side panel's 320 pixels on the right
+    auto shotLit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= canvasWidth || y >= height) return false;
+        const std::size_t at = 8 + 3 * (static_cast<std::size_t>(y) * width + x);
+        return std::max({static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+                         static_cast<unsigned char>(rgb[at + 2])}) > 48;
+    };
+    auto pictureLit = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < platform::GraphicsWidth && y < platform::GraphicsHeight && picture[y][x] != 0;
+    };
+    struct Box {
+        int X0 = 1 << 30, Y0 = 1 << 30, X1 = -1, Y1 = -1;
+        void Grow(int x, int y) { X0 = std::min(X0, x), Y0 = std::min(Y0, y), X1 = std::max(X1, x), Y1 = std::max(Y1, y); }
+    } shotBox, pictureBox;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < canvasWidth; ++x)
+            if (shotLit(x, y)) shotBox.Grow(x, y);
+    for (int y = 0; y < platform::GraphicsHeight; ++y)
+        for (int x = 0; x < platform::GraphicsWidth; ++x)
+            if (pictureLit(x, y)) pictureBox.Grow(x, y);
+    ASSERT_GT(shotBox.X1, shotBox.X0);
+    ASSERT_GT(pictureBox.X1, pictureBox.X0);
+    // The two boxes have the level's proportions: one scale for x and y in each.
+    const double scale = double(shotBox.X1 - shotBox.X0) / (pictureBox.X1 - pictureBox.X0);
+    EXPECT_NEAR(double(shotBox.Y1 - shotBox.Y0) / (pictureBox.Y1 - pictureBox.Y0), scale, 0.05 * scale);
+    auto near = [](auto lit, double x, double y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (lit(static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy)) return true;
+        return false;
+    };
+    int lit = 0, matched = 0;
+    for (int y = 0; y < platform::GraphicsHeight; ++y)
+        for (int x = 0; x < platform::GraphicsWidth; ++x) {
+            if (!pictureLit(x, y)) continue;
+            ++lit;
+            matched += near(shotLit, shotBox.X0 + (x - pictureBox.X0) * scale, shotBox.Y0 + (y - pictureBox.Y0) * scale);
+        }
+    EXPECT_GT(lit, 1000);
+    EXPECT_GE(matched, lit * 97 / 100) << matched << " of " << lit;
+    int shown = 0, found = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < canvasWidth; ++x) {
+            if (!shotLit(x, y)) continue;
+            ++shown;
+            found += near(pictureLit, pictureBox.X0 + (x - shotBox.X0) / scale, pictureBox.Y0 + (y - shotBox.Y0) / scale);
+        }
+    EXPECT_GE(found, shown * 97 / 100) << found << " of " << shown;
+}
+
+// Through the DevTools protocol: "tag 3" finds every line and sector of tag 3; the
+// wheel zooms around the pointer down to 8 pixels a unit; a drag pans by the pixels
+// dragged; a click keeps the line under it and the address follows.
+TEST_F(LevelPageBrowserTest, SearchZoomDragAndClick) {
+    NEED_BROWSER();
+    if (!fs::exists(Freedoom1)) GTEST_SKIP() << "freedoom is not installed";
+    RunFreedoom("E1M1");
+    ASSERT_EQ(std::system(("python3 " + Script + " drive dump/overview.html report.json 3").c_str()), 0);
+    rapidjson::Document report;
+    report.Parse(ReadWhole("report.json").c_str());
+    ASSERT_TRUE(report.IsObject());
+
+    std::string lines, sectors;
+    for (rapidjson::SizeType i = 0; i < Json["linedefs"].Size(); ++i)
+        if (Json["linedefs"][i]["tag"].GetInt() == 3) lines += (lines.empty() ? "" : " ") + std::to_string(i);
+    for (rapidjson::SizeType i = 0; i < Json["sectors"].Size(); ++i)
+        if (Json["sectors"][i]["tag"].GetInt() == 3) sectors += (sectors.empty() ? "" : " ") + std::to_string(i);
+    ASSERT_FALSE(sectors.empty());
+    EXPECT_EQ(std::string(report["search"]["lines"].GetString()), lines);
+    EXPECT_EQ(std::string(report["search"]["sectors"].GetString()), sectors);
+
+    const rapidjson::Value& zoom = report["zoom"];
+    EXPECT_GT(zoom["scale"].GetDouble(), 2 * report["load"]["scale"].GetDouble());
+    EXPECT_LT(zoom["scale"].GetDouble(), 8);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(zoom["after"][k].GetDouble(), zoom["before"][k].GetDouble(), 0.5 / zoom["scale"].GetDouble());
+    EXPECT_EQ(report["deepest"].GetDouble(), 8);
+
+    const rapidjson::Value& drag = report["drag"];
+    const double scale = drag["scale"].GetDouble();
+    EXPECT_NEAR(drag["after"][0].GetDouble(), drag["before"][0].GetDouble() - 100 / scale, 1e-6);
+    EXPECT_NEAR(drag["after"][1].GetDouble(), drag["before"][1].GetDouble() + 50 / scale, 1e-6);
+
+    const int line = report["click"]["line"].GetInt();
+    EXPECT_EQ(std::string(report["click"]["hash"].GetString()), "#linedef=" + std::to_string(line));
+    EXPECT_EQ(std::string(report["click"]["selection"].GetString()).find("Linedef " + std::to_string(line) + "v1"), 0u);
+    EXPECT_EQ(std::string(report["hover"].GetString()).find("Linedef " + std::to_string(line) + "v1"), 0u);
+}
+
+// A TEXTMAP whose flat name is markup: the page shows it as text; no element of it
+// comes to be, and the page's own script still ran (the selection is there).
+TEST_F(LevelPageBrowserTest, AHostileNameIsShownNeverRun) {
+    NEED_BROWSER();
+    std::string textmap = wadbuild::TextmapOf(wadbuild::SampleLevel());
+    const std::size_t flat = textmap.find("texturefloor");
+    ASSERT_NE(flat, std::string::npos);
+    textmap.replace(flat, textmap.find(';', flat) - flat,
+                    "texturefloor = \"</script><img id=pwned src=x onerror=document.title='pwned'><!--\"");
+    wadbuild::Wad wad;
+    wadbuild::AddTextmapLevel(wad, "E1M1", textmap);
+    PutWad(wadbuild::Build(wad));
+    ASSERT_EQ(Run({"E1M1"}).Status, 0);
+    const std::string dom = Dom(PageUrl("#sector=0"));
+    EXPECT_EQ(dom.find("<img"), std::string::npos);
+    EXPECT_EQ(dom.find("pwned</title>"), std::string::npos);
+    EXPECT_NE(ElementText(dom, "selection").find("floorflat &lt;/script&gt;&lt;img id=pwned"), std::string::npos)
+        << ElementText(dom, "selection");
+}
+
+}  // namespace
+}  // namespace lumplooktest
