@@ -73,11 +73,16 @@ int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs)
 // echoes none of the keys typed meanwhile, and they are dropped afterwards. The
 // child never outlives this program. Returns 0 when it started, else the errno of
 // the failed start (LastRunReport then says why when the directory is the cause).
-// A program that ended with status 0 leaves nothing (LastRunReport empty); one that
-// failed or was ended by a signal leaves its log, and LastRunReport holds two lines:
-// the cause (the log's last meaningful line, else "WHO ended with status N." or
-// "WHO was ended by a signal (SIGNAME).") and "WHO's log: DIR/logName".
-int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who);
+// The log keeps the output's start and its end (a flood fills no disk). With
+// liveRow, the program's latest line shows on that row of the screen while it runs
+// (a game that connects says how far it got). A program that ended with status 0
+// leaves nothing (LastRunReport empty); one that failed or was ended by a signal
+// leaves its log, and LastRunReport holds the cause (the output's last line that
+// names a failure, else its last meaningful line, else "WHO ended with status N." or
+// "WHO was ended by a signal (SIGNAME)."), "WHO: the log could not be written:
+// REASON" where the log could not be written, and "WHO's log: DIR/logName".
+int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who,
+                     int liveRow = 0);
 
 // ---- A native DOOM port: HANGAR_GAME ------------------------------------------------
 

@@ -15,17 +15,18 @@ namespace platform {
 // (a log's path under a long TMPDIR): the run screen wraps it onto the next rows.
 struct RunReport {
     bool Refused;
-    int LineCount;  // 0..2
-    char Lines[2][256];
+    int LineCount;  // 0..3
+    char Lines[3][256];
 };
 const RunReport& LastRunReport();
 
 // A report of the lines, each cut to 255 characters; an empty line is left out. A
 // program makes one for a run it refuses itself, to show as the platform's are shown.
-RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second = {});
+RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second = {},
+                        std::string_view third = {});
 
 // Sets the report (platform only), as MakeRunReport makes it.
-void SetRunReport(bool refused, std::string_view first, std::string_view second = {});
+void SetRunReport(bool refused, std::string_view first, std::string_view second = {}, std::string_view third = {});
 // Empties it (platform only: at the start of every program run).
 void ClearRunReport();
 

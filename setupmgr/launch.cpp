@@ -251,6 +251,10 @@ platform::RunReport NotStartedReport(int error, std::string_view program) {
     return platform::MakeRunReport(false, line);
 }
 
+// The run screen's row that shows the native game's latest line while it runs: the
+// one below "Running Serial DOOM...." and its empty row.
+constexpr int GameLineRow = 4;
+
 // The module's one game command line: HANGAR_GAME's words and the setup's arguments.
 platform::GameCommand Game;
 
@@ -274,7 +278,9 @@ void RunNativeGame(const SetupRecord& setup) {
             return;
         }
     }
-    const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]));
+    // While the game connects, its latest line shows on the row below the title.
+    const int error = platform::RunLoggedProgram(Game.Path, Game.Arguments, "game.log", ProgramName(Game.Arguments[0]),
+                                                 GameLineRow);
     // A start that failed for want of the program itself names where it came from.
     const platform::RunReport& report = platform::LastRunReport();
     ShowRunEnd(error, error != 0 && report.LineCount == 0 ? NotStartedReport(error, Game.Arguments[0]) : report);

@@ -46,13 +46,13 @@ constexpr int WaitSliceMs = 50;
 // How deep a run's directory is removed (DOS paths hold at most 64 characters).
 constexpr int RemoveDepth = 32;
 
-// One child run: from Path with Argv; with Log >= 0 its output goes into Log, which
-// the child also keeps open (so that it, and what it leaves running, hold Log's
-// lock); with Log < 0 it uses the terminal.
+// One child run: from Path with Argv; with Logged its output goes into the run's
+// log, which the child also keeps open (so that it, and what it leaves running,
+// hold the log's lock); without it the child uses the terminal.
 struct ChildRun {
     const char* Path;
     char* const* Argv;
-    int Log;
+    LoggedRun* Logged;
     // Results.
     int WaitStatus;    // the child's wait status (0 when it was reaped elsewhere)
     int EndingSignal;  // an ending signal that came during the run and was passed on; 0 when none
@@ -64,14 +64,81 @@ long NowMs() {
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void WriteAll(int descriptor, const char* bytes, std::size_t count) {
+// Writes bytes at offset of the log; the errno of a write that failed (a full disk,
+// the file size limit: the log is cut there, the run goes on), else 0.
+int WriteAt(int descriptor, const char* bytes, std::size_t count, off_t offset) {
     while (count > 0) {
-        ssize_t n = ::write(descriptor, bytes, count);
+        ssize_t n = ::pwrite(descriptor, bytes, count, offset);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk: the log is cut, the run goes on
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
         bytes += n;
+        offset += n;
         count -= static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+// Into the log: up to LogHeadBytes as written, then the rest into a ring of
+// LogTailBytes behind it (EndLog puts it in order).
+void WriteToLog(LoggedRun& run, const char* bytes, std::size_t count) {
+    while (count > 0 && run.LogError == 0) {
+        const long long at = run.OutputBytes;
+        long long offset = at;
+        long long room = LogHeadBytes - at;
+        if (at >= LogHeadBytes) {
+            const long long ring = (at - LogHeadBytes) % LogTailBytes;
+            offset = LogHeadBytes + ring;
+            room = LogTailBytes - ring;
+        }
+        const std::size_t part = count < static_cast<unsigned long long>(room) ? count : static_cast<std::size_t>(room);
+        run.LogError = WriteAt(run.Log, bytes, part, static_cast<off_t>(offset));
+        run.OutputBytes += static_cast<long long>(part);
+        bytes += part;
+        count -= part;
+    }
+    run.OutputBytes += static_cast<long long>(count);  // not written: counted all the same
+}
+
+// Keeps the last OutputTailBytes of the output; count is at most that many.
+void KeepTail(LoggedRun& run, const char* bytes, std::size_t count) {
+    const std::size_t keep = run.TailLength + count > sizeof(run.Tail) ? sizeof(run.Tail) - count : run.TailLength;
+    std::memmove(run.Tail, run.Tail + run.TailLength - keep, keep);
+    std::memcpy(run.Tail + keep, bytes, count);
+    run.TailLength = keep + count;
+}
+
+// The child's latest line: the last one, line ends and a partial line counted alike.
+std::string_view LatestLine(const LoggedRun& run) {
+    std::size_t end = run.TailLength;
+    while (end > 0 && (run.Tail[end - 1] == '\n' || run.Tail[end - 1] == '\r')) --end;
+    std::size_t start = end;
+    while (start > 0 && run.Tail[start - 1] != '\n' && run.Tail[start - 1] != '\r') --start;
+    return std::string_view(run.Tail + start, end - start);
+}
+
+// The ring of the log's tail put in order behind its head, with the line that says
+// how much was left out between them; nothing when nothing was.
+void EndLog(LoggedRun& run) {
+    const long long beyond = run.OutputBytes - LogHeadBytes;
+    if (run.LogError != 0 || beyond <= LogTailBytes) return;
+    static char ring[LogTailBytes];  // the tail read back whole: no heap, no second file
+    const std::size_t start = static_cast<std::size_t>(beyond % LogTailBytes);
+    if (::pread(run.Log, ring, sizeof(ring), LogHeadBytes) != static_cast<ssize_t>(sizeof(ring))) return;
+    char line[96];
+    TextBuffer note = MakeBuffer(line, sizeof(line));
+    Append(note, "\n--- ");
+    AppendDecimal(note, beyond - LogTailBytes);
+    Append(note, " bytes of output left out here ---\n");
+    off_t at = LogHeadBytes;
+    int error = WriteAt(run.Log, line, note.Length, at);
+    at += static_cast<off_t>(note.Length);
+    if (error == 0) error = WriteAt(run.Log, ring + start, sizeof(ring) - start, at);
+    at += static_cast<off_t>(sizeof(ring) - start);
+    if (error == 0) error = WriteAt(run.Log, ring, start, at);
+    at += static_cast<off_t>(start);
+    if (error == 0 && ::ftruncate(run.Log, at) != 0) error = errno;
+    run.LogError = error;
 }
 
 // The pseudo-terminal a logged child writes to: the master stays here (non-blocking),
@@ -98,18 +165,27 @@ bool OpenOutputTerminal(int& master, int& slave) {
     return false;
 }
 
-// Copies what the child wrote so far into the log; false once the output has ended.
-bool CopyOutput(int master, int log) {
+// Copies what the child wrote so far into the log and the kept tail, and shows its
+// latest line where the run asks for it; false once the output has ended.
+bool CopyOutput(int master, LoggedRun& run) {
     char bytes[4096];
+    static_assert(sizeof(bytes) <= OutputTailBytes);
+    bool more = true;
+    bool got = false;
     for (;;) {
         ssize_t n = ::read(master, bytes, sizeof(bytes));
         if (n > 0) {
-            WriteAll(log, bytes, static_cast<std::size_t>(n));
+            WriteToLog(run, bytes, static_cast<std::size_t>(n));
+            KeepTail(run, bytes, static_cast<std::size_t>(n));
+            got = true;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        return n < 0 && errno == EAGAIN;  // EIO: every writer has closed it
+        more = n < 0 && errno == EAGAIN;  // EIO: every writer has closed it
+        break;
     }
+    if (got && run.LiveRow > 0) ShowChildLine(run.LiveRow, LatestLine(run));
+    return more;
 }
 
 // In the child, between fork and execve: only async-signal-safe calls. Never returns.
@@ -134,7 +210,7 @@ bool CopyOutput(int master, int log) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (input >= 0 && ::dup2(input, 0) < 0) ::_exit(127);
     if (output >= 0 && (::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)) ::_exit(127);
-    if (run.Log >= 0) ::fcntl(run.Log, F_SETFD, 0);  // kept open: the child holds the log's lock
+    if (run.Logged != nullptr) ::fcntl(run.Logged->Log, F_SETFD, 0);  // kept open: the child holds the log's lock
     ::execve(run.Path, run.Argv, environ);
     int error = errno;
     ssize_t ignored = ::write(report, &error, sizeof(error));
@@ -190,7 +266,7 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
     for (;;) {
         if (master >= 0) {
             pollfd output{master, POLLIN, 0};
-            if (::poll(&output, 1, WaitSliceMs) > 0 && !CopyOutput(master, run.Log)) {
+            if (::poll(&output, 1, WaitSliceMs) > 0 && !CopyOutput(master, *run.Logged)) {
                 ::close(master);
                 master = -1;
             }
@@ -215,7 +291,7 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
         }
     }
     if (master >= 0) {
-        CopyOutput(master, run.Log);
+        CopyOutput(master, *run.Logged);
         ::close(master);
     }
     // An ending signal that came with the child's end is taken too, so that the
@@ -266,7 +342,7 @@ int RunChildProcess(ChildRun& run) {
     int input = -1;
     int master = -1;
     int slave = -1;
-    if (run.Log >= 0) {
+    if (run.Logged != nullptr) {
         input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (input < 0) return errno;
         if (!OpenOutputTerminal(master, slave)) {
@@ -281,7 +357,7 @@ int RunChildProcess(ChildRun& run) {
     PresentScreen();
     SuspendTerminal();
     termios startModes{};
-    const bool quiet = run.Log >= 0 && ::isatty(0) == 1 && ::tcgetattr(0, &startModes) == 0;
+    const bool quiet = run.Logged != nullptr && ::isatty(0) == 1 && ::tcgetattr(0, &startModes) == 0;
     if (quiet) {
         termios noEcho = startModes;
         noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
@@ -337,7 +413,7 @@ void EndBySignal(int signal) {
 }  // namespace
 
 int RunChild(const char* path, char* const argv[], int& waitStatus) {
-    ChildRun run{path, argv, -1, 0, 0};
+    ChildRun run{path, argv, nullptr, 0, 0};
     const int error = RunChildProcess(run);
     waitStatus = run.WaitStatus;
     EndBySignal(run.EndingSignal);
@@ -600,8 +676,12 @@ int OpenLoggedRun(LoggedRun& run, std::string_view prefix, std::string_view logN
     run.Path[0] = '\0';
     run.Dir = -1;
     run.Log = -1;
+    run.LiveRow = 0;
     run.WaitStatus = 0;
     run.EndingSignal = 0;
+    run.LogError = 0;
+    run.OutputBytes = 0;
+    run.TailLength = 0;
     TextBuffer log = MakeBuffer(run.LogName, sizeof(run.LogName));
     Append(log, logName);
     if (int error = ChooseRunBase(baseLimit, run.Base, sizeof(run.Base))) {
@@ -635,8 +715,9 @@ int AbandonLoggedRun(LoggedRun& run, int error) {
 }
 
 int RunLoggedChild(LoggedRun& run, const char* path, char* const argv[]) {
-    ChildRun child{path, argv, run.Log, 0, 0};
+    ChildRun child{path, argv, &run, 0, 0};
     const int error = RunChildProcess(child);
+    EndLog(run);
     ::close(run.Log);
     run.Log = -1;
     run.WaitStatus = child.WaitStatus;
@@ -655,7 +736,14 @@ void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view caus
         Append(place, run.Path);
         Append(place, "/");
         Append(place, run.LogName);
-        SetRunReport(false, cause, where);
+        char unwritten[80];
+        TextBuffer fault = MakeBuffer(unwritten, sizeof(unwritten));
+        if (run.LogError != 0) {
+            Append(fault, who);
+            Append(fault, ": the log could not be written: ");
+            Append(fault, std::strerror(run.LogError));
+        }
+        SetRunReport(false, cause, std::string_view(unwritten, fault.Length), where);
         // A failed run keeps its log, which the report names; everything else goes.
         RemoveDirectoryContents(run.Dir, run.LogName);
         // The log's ten minutes count from the run's end, not its start: the
@@ -681,28 +769,62 @@ void AppendEndedWithStatus(TextBuffer& cause, std::string_view who, int status) 
     AppendDecimal(cause, status);
 }
 
+namespace {
+
+// True when a line names a failure: "unable", "failed", "failure", "error" or "could
+// not", case ignored.
+bool NamesAFailure(std::string_view line) {
+    static constexpr std::string_view Words[] = {"UNABLE", "FAILED", "FAILURE", "ERROR", "COULD NOT"};
+    for (std::string_view word : Words) {
+        for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
+            std::size_t k = 0;
+            while (k < word.size() && FoldCase(line[at + k]) == word[k]) ++k;
+            if (k == word.size()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void LastMeaningfulLogLine(const LoggedRun& run, std::span<const std::string_view> skipped, char* out,
                            std::size_t capacity) {
     out[0] = '\0';
-    int descriptor = ::openat(run.Dir, run.LogName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) return;
-    char tail[8192];
-    off_t size = ::lseek(descriptor, 0, SEEK_END);
-    off_t from = size > static_cast<off_t>(sizeof(tail)) ? size - static_cast<off_t>(sizeof(tail)) : 0;
-    ssize_t got = ::pread(descriptor, tail, sizeof(tail), from);
-    ::close(descriptor);
-    if (got <= 0) return;
-    std::size_t end = static_cast<std::size_t>(got);
-    std::string_view last = PreviousMeaningfulLine(tail, end, skipped);
-    // A line that ends in ":" is the start of the cause ("Failed to connect to
-    // 127.0.0.1:2399:" before "No response from server"): both make the line.
-    std::string_view before = PreviousMeaningfulLine(tail, end, skipped);
+    // From the end: the last meaningful line, and the last that names a failure (a
+    // port's last words are often its shutdown, after the line that says why).
+    std::size_t end = run.TailLength;
+    const std::string_view last = PreviousMeaningfulLine(run.Tail, end, skipped);
+    std::string_view lastBefore;  // the meaningful line before last
+    std::string_view later;       // the one after line
+    std::string_view line = last;
+    for (bool first = true; !line.empty() && !NamesAFailure(line); first = false) {
+        later = line;
+        line = PreviousMeaningfulLine(run.Tail, end, skipped);
+        if (first) lastBefore = line;
+    }
+    std::string_view chosen = last;
+    std::string_view next;
+    std::string_view before = lastBefore;
+    if (!line.empty()) {
+        chosen = line;
+        next = later;
+        before = PreviousMeaningfulLine(run.Tail, end, skipped);
+    }
+    // A line that ends in ":" is joined to the one it introduces ("Failed to connect
+    // to 127.0.0.1:2399:" before "No response from server").
+    if (chosen.empty()) return;
     TextBuffer text = MakeBuffer(out, capacity);
+    if (chosen.back() == ':' && !next.empty()) {
+        AppendShown(text, chosen);
+        Append(text, " ");
+        AppendShown(text, next);
+        return;
+    }
     if (!before.empty() && before.back() == ':') {
         AppendShown(text, before);
         Append(text, " ");
     }
-    AppendShown(text, last);
+    AppendShown(text, chosen);
 }
 
 }  // namespace platform

@@ -65,14 +65,27 @@ int RunChild(const char* path, char* const argv[], int& waitStatus);
 //   FinishLoggedRun  the directory removed, or only the log kept with the report of
 //                    the failed run; then this program ends by an ending signal
 //                    that came during the run.
+// The log keeps the output's first LogHeadBytes and its last LogTailBytes (a port
+// that floods its output fills no disk), with one line between them that says how
+// many bytes were left out; the cause of a failed run comes from the output's last
+// OutputTailBytes, kept in memory, so a log that could not be written still gives it.
+constexpr long long LogHeadBytes = 64 * 1024;
+constexpr long long LogTailBytes = 1024 * 1024;
+constexpr std::size_t OutputTailBytes = 8192;
+
 struct LoggedRun {
     char LogName[256];
     char Base[PathCapacity];  // where the directory went (or the base that failed)
     char Path[PathCapacity];  // BASE/PREFIXxxxxxx
     int Dir;                  // the directory's descriptor; everything in it is made through it
     int Log;                  // the log's, until the child has ended
+    int LiveRow;              // 0, or the screen row that shows the child's latest line while it runs
     int WaitStatus;           // the child's wait status (0 when it was reaped elsewhere)
     int EndingSignal;         // an ending signal passed on to the child; 0 when none
+    int LogError;             // the errno of the first log write that failed (ENOSPC, EFBIG ...); 0 when none
+    long long OutputBytes;    // how many bytes the child wrote
+    std::size_t TailLength;   // bytes in Tail
+    char Tail[OutputTailBytes];  // the last bytes the child wrote
 };
 
 // Makes the run's directory BASE/PREFIXxxxxxx under TMPDIR or /tmp (ChooseRunBase,
@@ -90,14 +103,17 @@ int AbandonLoggedRun(LoggedRun& run, int error);
 // the failed start. The log is closed afterwards (the directory stays open).
 int RunLoggedChild(LoggedRun& run, const char* path, char* const argv[]);
 // Ends the run. An empty cause (a run that went well, or did not start): the whole
-// directory goes. Else the log stays and LastRunReport holds two lines, the cause
-// and "WHO's log: DIR/LOG". Then ends this program by a passed-on ending signal.
+// directory goes. Else the log stays and LastRunReport holds the cause, "WHO: the
+// log could not be written: REASON" where a write of the log failed, and "WHO's log:
+// DIR/LOG". Then ends this program by a passed-on ending signal.
 void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view cause);
 
-// The log's last meaningful line into out (capacity including the terminator): the
-// sound system's lines ("ALSA ...", "MIDI:...") and the lines that start as one of
-// skipped (a program's own start-up lines) are passed over; control characters show
-// as "?". Empty when there is none.
+// The cause line of the output's tail into out (capacity including the terminator):
+// the last line that names a failure ("unable", "failed", "failure", "error", "could
+// not", case ignored), else the last meaningful line; the sound system's lines
+// ("ALSA ...", "MIDI:...") and the lines that start as one of skipped (a program's
+// own start-up lines) are passed over; a line that ends in ":" is joined to the one
+// after it. Control characters show as "?". Empty when there is none.
 void LastMeaningfulLogLine(const LoggedRun& run, std::span<const std::string_view> skipped, char* out,
                            std::size_t capacity);
 // A cause: "WHO was ended by a signal (SIGNAME)." for the signal (its number where it

@@ -96,11 +96,13 @@ constexpr std::size_t GameBaseLimit = 160;
 
 }  // namespace
 
-int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who) {
+int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who,
+                     int liveRow) {
     ClearRunReport();
     if (int fault = TakeFileFault(FileOperation::Run)) return fault;
     LoggedRun run;
     if (int error = OpenLoggedRun(run, GameDirPrefix, logName, GameBaseLimit, {logName})) return error;
+    run.LiveRow = liveRow;
     const int error = RunLoggedChild(run, path, argv);
     const int status = run.WaitStatus;
     const std::string_view shortWho = who.substr(0, 40);

@@ -12,10 +12,10 @@ RunReport Report;
 
 const RunReport& LastRunReport() { return Report; }
 
-RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second) {
+RunReport MakeRunReport(bool refused, std::string_view first, std::string_view second, std::string_view third) {
     RunReport report{};
     report.Refused = refused;
-    for (std::string_view line : {first, second}) {
+    for (std::string_view line : {first, second, third}) {
         if (line.empty()) continue;
         TextBuffer out = MakeBuffer(report.Lines[report.LineCount++], sizeof(report.Lines[0]));
         Append(out, line);
@@ -23,8 +23,8 @@ RunReport MakeRunReport(bool refused, std::string_view first, std::string_view s
     return report;
 }
 
-void SetRunReport(bool refused, std::string_view first, std::string_view second) {
-    Report = MakeRunReport(refused, first, second);
+void SetRunReport(bool refused, std::string_view first, std::string_view second, std::string_view third) {
+    Report = MakeRunReport(refused, first, second, third);
 }
 
 void ClearRunReport() { Report = RunReport{}; }

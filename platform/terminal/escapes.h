@@ -25,6 +25,7 @@ inline constexpr std::string_view DefaultColours = "\x1b[0m";
 inline constexpr std::string_view HideCursorSequence = "\x1b[?25l";
 inline constexpr std::string_view ShowCursorSequence = "\x1b[?25h";
 inline constexpr std::string_view EraseScreen = "\x1b[2J";  // the cursor stays where it is
+inline constexpr std::string_view EraseToLineEnd = "\x1b[K";  // from the cursor on, in the current colours
 inline constexpr std::string_view CursorToHome = "\x1b[H";
 inline constexpr std::string_view LineEnd = "\r\n";
 // The picture's alternate screen, the cursor hidden on it; leaving gives back the

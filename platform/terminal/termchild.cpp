@@ -14,6 +14,7 @@
 #include "terminal/screenmodel.h"
 #include "terminal/termsignals.h"
 #include "terminal/termstate.h"
+#include "text.h"
 
 namespace platform {
 
@@ -59,6 +60,27 @@ void UndoChildModes() {
 }
 
 }  // namespace
+
+void ShowChildLine(int row, std::string_view text) {
+    if (!Term.Suspended || !Term.UsesScreen || !Term.TookOver || Term.Restored) return;
+    SequenceText place{};
+    place.Append(ControlStart);
+    AppendDecimal(place, row);
+    place.Append(Separator);
+    place.Append("1");
+    place.Append(PlaceEnd);
+    Send(place.View());
+    const int width = Term.Columns < ScreenColumns ? Term.Columns : ScreenColumns;
+    char shown[ScreenColumns];
+    std::size_t count = 0;
+    for (char c : text.substr(0, static_cast<std::size_t>(width))) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown[count++] = byte < 32 || byte >= 127 ? '?' : c;
+    }
+    Send(shown, count);
+    Send(EraseToLineEnd);
+    Flush();
+}
 
 void ResumeTerminal() {
     if (Term.Started && !Term.TestMode) {

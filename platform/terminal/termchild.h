@@ -3,6 +3,8 @@
 
 #include "private.h"
 
+#include <string_view>
+
 namespace platform {
 
 // Hands the terminal back in its start modes (before a child program runs) and
@@ -18,5 +20,12 @@ namespace platform {
 // restore left it, whatever modes the child set.
 void SuspendTerminal();
 void ResumeTerminal();
+
+// While a child that reads no keys runs (a logged run) with the terminal handed
+// over, shows text on row (1-based) of the program's screen: control bytes and
+// bytes past ASCII as "?", cut to the screen's width, the rest of the row erased.
+// The screen model is not changed: the repaint after the run shows the model.
+// Nothing when the program shows no screen or the terminal is not handed over.
+void ShowChildLine(int row, std::string_view text);
 
 }  // namespace platform

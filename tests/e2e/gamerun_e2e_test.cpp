@@ -20,13 +20,16 @@ namespace {
 // The stand-in port: prints a line to its output, then as STANDIN_MODE says:
 //   screen  puts the terminal (/dev/tty) on the alternate screen with mouse reports
 //           on and the cursor hidden, and ends with status 0, leaving them so;
-//   fail    ends with status 3 after a failure line.
+//   fail    ends with status 3 after a failure line;
+//   connect prints a long line with a control byte and waits until bin/go exists.
 constexpr const char* StandIn =
     "#!/bin/sh\n"
     "echo 'standin: starting'\n"
     "case \"$STANDIN_MODE\" in\n"
     "screen) printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?25l' > /dev/tty; : > \"$(dirname \"$0\")/ran\"; exit 0 ;;\n"
     "fail) echo 'standin: error: the game failed'; echo 'standin: shutting down'; exit 3 ;;\n"
+    "connect) printf 'connecting\\001 to %0100d\\n' 0;\n"
+    "  while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done; exit 0 ;;\n"
     "esac\n"
     "exit 0\n";
 
@@ -126,6 +129,20 @@ TEST(GameRunE2e, APortsScreenModesAreUndoneAfterTheRun) {
     EXPECT_EQ(ScreenModes(wadpicker.Session), "alternate 0 mouse 0 0");
     EXPECT_EQ(e2e::Display(wadpicker.Session, "#{cursor_flag}"), "1");
     EXPECT_TRUE(e2e::SttyUnchanged(wadpicker.Session));
+}
+
+// While a native game runs, its latest line shows on row 4, cut to the width, its
+// control bytes as "?"; the run screen is otherwise as it was.
+TEST(GameRunE2e, TheGamesLatestLineShowsWhileItRuns) {
+    PortRun quomel("QUOMEL", "connect", false);
+    quomel.Options.Columns = 80;
+    ASSERT_TRUE(quomel.RunFromMenu());
+    const std::string line = "connecting? to " + std::string(65, '0');  // 80 of its 115 characters
+    EXPECT_TRUE(e2e::WaitForRow(quomel.Session, 4, line));
+    EXPECT_TRUE(e2e::WaitForRow(quomel.Session, 2, "Running Serial DOOM...."));
+    e2e::WriteFile(quomel.Dir.Path + "/bin/go", "");
+    ASSERT_TRUE(e2e::WaitForNoText(quomel.Session, "connecting"));
+    quomel.QuitFromMenu();
 }
 
 // Started with SIGCHLD ignored, each still learns how the port ended: QUOMEL shows

@@ -6,13 +6,17 @@
 // the test then ends them by their process ids and both QUOMELs come back to their
 // menus. A dial to a port where no game runs must say why on the run screen.
 #include <signal.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,10 +88,21 @@ struct PlayerSetup {
     return ::testing::AssertionSuccess();
 }
 
-// The run screen: row 2 "Running Serial DOOM...." and nothing else, no game output
-// and no echo of typed keys.
+// The run screen: row 2 "Running Serial DOOM....", row 4 the game's latest line (a
+// line of its log) and nothing else, no echo of typed keys.
 ::testing::AssertionResult OnlyRunScreen(Player& player) {
-    return e2e::OnlyRowHolds(player.Session, 2, "Running Serial DOOM....");
+    e2e::TermScreen screen;
+    if (auto captured = e2e::Capture(player.Session, screen); !captured) return captured;
+    if (e2e::RowText(screen, 2) != "Running Serial DOOM....")
+        return ::testing::AssertionFailure() << "row 2:\n" << e2e::ScreenText(screen);
+    const std::string latest = e2e::RowText(screen, 4);
+    if (latest.empty() || player.Log().find(latest) == std::string::npos)
+        return ::testing::AssertionFailure() << "row 4 is no line of the game's:\n" << e2e::ScreenText(screen);
+    for (int row = 1; row <= screen.Rows; ++row) {
+        if (row != 2 && row != 4 && !e2e::RowText(screen, row).empty())
+            return ::testing::AssertionFailure() << "row " << row << " holds text:\n" << e2e::ScreenText(screen);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult StartAndRun(Player& player, std::vector<std::pair<std::string, std::string>> environment) {
@@ -249,6 +264,10 @@ TEST_F(NativeGameE2E, DialToNoGameSaysWhy) {
     ASSERT_TRUE(Prepare(Joiner, {.Connection = 2, .DialNumber = "127.0.0.1:" + port}));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndRun(Joiner, {}));
+    // While it connects, the game's latest line shows on row 4.
+    bool shown = false;
+    for (int i = 0; i < e2e::ScaledMs(4000) / 50 && !(shown = OnlyRunScreen(Joiner)); ++i) usleep(50000);
+    EXPECT_TRUE(shown) << OnlyRunScreen(Joiner).message();
     // Chocolate Doom waits about five seconds for an answer.
     ASSERT_TRUE(e2e::WaitForRow(Joiner.Session, 5,
                                 "D_InitNetGame: Failed to connect to 127.0.0.1:" + port + ": No response from server",
@@ -265,6 +284,27 @@ TEST_F(NativeGameE2E, DialToNoGameSaysWhy) {
     ASSERT_TRUE(e2e::WaitForExit(Joiner.Session, status));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(e2e::SttyUnchanged(Joiner.Session));
+}
+
+// A game that cannot take its UDP port says so: the line that names the failure is
+// the cause, not the shutdown lines the game prints after it.
+TEST_F(NativeGameE2E, ATakenPortIsTheCause) {
+    const int taken = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(Port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    const std::string port = std::to_string(Port);
+    ASSERT_TRUE(Prepare(Host, {.Connection = 1}));
+    ASSERT_TRUE(StartAndRun(Host, {{"QUOMEL_PORT", port}}));
+    EXPECT_TRUE(e2e::WaitForRow(Host.Session, 5, "NET_SDL_InitServer: Unable to bind to port " + port,
+                                e2e::ScaledMs(20000)));
+    EXPECT_TRUE(e2e::WaitForRow(Host.Session, 6, "chocolate-doom's log: " + Host.LogPath()));
+    ::close(taken);
+    ASSERT_TRUE(e2e::SendText(Host.Session, " "));
+    ASSERT_TRUE(e2e::WaitForText(Host.Session, "Choose: 1"));
 }
 
 // A number that is no host[:port] is refused with one line and runs nothing.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +259,16 @@ TEST_F(ProgramRunTest, LoggedRunsKeepTheLogOfAFailedEndAndSayWhy) {
         {"StatusOnly", "exit 4\n", "The game ended with status 4."},
         {"Signal", "echo 'about to crash'\nkill -SEGV $$\n", "The game was ended by a signal (SIGSEGV)."},
         {"ControlCharacters", "printf 'bad\\033[31mline\\n'\nexit 2\n", "bad?[31mline"},
+        // The last line that names a failure, not the shutdown lines after it.
+        {"PortTaken",
+         "echo 'NET_SDL_InitServer: Unable to bind to port 2323'\necho 'SV: Shutting down server...'\nexit 1\n",
+         "NET_SDL_InitServer: Unable to bind to port 2323"},
+        {"ConsistencyFailure",
+         "echo 'player 1 of 2 (2 nodes)'\necho 'Consistency failure (4 should be 3)'\n"
+         "echo 'Disconnected from server.'\nexit 1\n",
+         "Consistency failure (4 should be 3)"},
+        {"ErrorInAnyCase", "echo 'W_Init: ERROR in the WAD'\necho 'Bye.'\nexit 1\n", "W_Init: ERROR in the WAD"},
+        {"CouldNot", "echo 'could not open the window'\necho 'Shutting down.'\nexit 1\n", "could not open the window"},
     };
     for (const Case& c : cases) {
         Write("game", std::string("#!/bin/sh\n") + c.Body, 0755);
@@ -460,6 +471,62 @@ TEST_F(GameCommandTest, NothingIsDrawnAfterTheEndScreen) {
     EXPECT_EQ(platform::PresenterOutputForTests(), "");
     EXPECT_EQ(platform::RunCatchingExit([] { platform::ExitProgram(0); }), 0);
     EXPECT_EQ(platform::PresenterOutputForTests(), "");
+}
+
+// A flood of output fills no disk: the log keeps the start and the end, with one line
+// that says how much was left out between them; the cause comes from the end.
+TEST_F(ProgramRunTest, AFloodingProgramsLogKeepsItsStartAndItsEnd) {
+    hangartest::SavedVariable tmp{"TMPDIR"};
+    ::setenv("TMPDIR", Scratch.c_str(), 1);
+    // 3,000,008 bytes of "0123456789\n" (11 each), then the cause.
+    Write("game", "#!/bin/sh\nyes 0123456789 | head -c 3000008\necho 'game: fatal error at the end'\nexit 1\n", 0755);
+    char* argv[] = {const_cast<char*>("game"), nullptr};
+    ASSERT_EQ(platform::RunLoggedProgram((Scratch + "/game").c_str(), argv, "game.log", "The game"), 0);
+    const platform::RunReport& report = platform::LastRunReport();
+    ASSERT_EQ(report.LineCount, 2);
+    EXPECT_EQ(std::string(report.Lines[0]), "game: fatal error at the end");
+    const std::string logLine = report.Lines[1];
+    std::ifstream in(logLine.substr(logLine.find(": ") + 2), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t total = 3000008 + 29;
+    const std::size_t head = 64 * 1024;
+    const std::size_t tail = 1024 * 1024;
+    const std::string note = "\n--- " + std::to_string(total - head - tail) + " bytes of output left out here ---\n";
+    ASSERT_EQ(log.size(), head + note.size() + tail);
+    std::string flood;
+    while (flood.size() < head) flood += "0123456789\n";
+    EXPECT_EQ(log.substr(0, head), flood.substr(0, head));
+    EXPECT_EQ(log.substr(head, note.size()), note);
+    const std::string end = log.substr(head + note.size());
+    EXPECT_EQ(end.substr(end.size() - 29), "game: fatal error at the end\n");
+    // The kept end is the output's last bytes, in order: the flood's lines before the cause.
+    const std::string before = end.substr(0, end.size() - 29);
+    const std::size_t firstLine = before.find('\n') + 1;
+    for (std::size_t at = firstLine; at < before.size(); at += 11) ASSERT_EQ(before.substr(at, 11), "0123456789\n") << at;
+    fs::remove_all(logLine.substr(logLine.find(": ") + 2, logLine.rfind('/') - logLine.find(": ") - 2));
+}
+
+// A log that cannot be written (here the file size limit) is named as the cause, and
+// the last line the game printed is still shown.
+TEST_F(ProgramRunTest, ALogThatCouldNotBeWrittenIsNamed) {
+    hangartest::SavedVariable tmp{"TMPDIR"};
+    ::setenv("TMPDIR", Scratch.c_str(), 1);
+    Write("game", "#!/bin/sh\nyes 0123456789 | head -c 20009\necho 'game: fatal error at the end'\nexit 1\n", 0755);
+    char* argv[] = {const_cast<char*>("game"), nullptr};
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit limit{10000, before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int started = platform::RunLoggedProgram((Scratch + "/game").c_str(), argv, "game.log", "The game");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(started, 0);
+    const platform::RunReport& report = platform::LastRunReport();
+    ASSERT_EQ(report.LineCount, 3);
+    EXPECT_EQ(std::string(report.Lines[0]), "game: fatal error at the end");
+    EXPECT_EQ(std::string(report.Lines[1]), "The game: the log could not be written: File too large");
+    EXPECT_EQ(std::string(report.Lines[2]).rfind("The game's log: " + Scratch + "/hangar-game-", 0), 0u);
 }
 
 }  // namespace
