@@ -9,6 +9,10 @@
 #                                     on descriptors 3 and 4): its load, a search "tag TAG",
 #                                     a wheel zoom, a drag and a click; what it showed, as
 #                                     JSON into OUT
+#   pagecheck.py measure PAGE OUT     the page's own timing (performance.now() around each
+#                                     draw): its first draw after the load, and the redraw
+#                                     of each of 20 wheel zoom steps and 20 drag steps, as
+#                                     JSON into OUT
 #   pagecheck.py rgb PNG OUT          a PNG (8-bit RGB or RGBA, not interlaced) as raw RGB
 import json
 import os
@@ -129,17 +133,52 @@ def mouse(pipe, kind, x, y, **more):
     pipe.send("Input.dispatchMouseEvent", params)
 
 
-def drive(page, out, tag):
+def open_page(page):
+    """A browser with the page loaded in a 1280 x 800 view."""
     pipe = Pipe(["--window-size=1280,800", "about:blank"])
+    target = pipe.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+    pipe.session = pipe.send("Target.attachToTarget", {"targetId": target, "flatten": True},
+                             session=False)["sessionId"]
+    pipe.send("Page.enable")
+    pipe.send("Emulation.setDeviceMetricsOverride",
+              {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+    pipe.send("Page.navigate", {"url": "file://" + os.path.abspath(page)})
+    pipe.wait_event("Page.loadEventFired")
+    return pipe
+
+
+def measure(page, out):
+    pipe = open_page(page)
     try:
-        target = pipe.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
-        pipe.session = pipe.send("Target.attachToTarget", {"targetId": target, "flatten": True},
-                                 session=False)["sessionId"]
-        pipe.send("Page.enable")
-        pipe.send("Emulation.setDeviceMetricsOverride",
-                  {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
-        pipe.send("Page.navigate", {"url": "file://" + os.path.abspath(page)})
-        pipe.wait_event("Page.loadEventFired")
+        report = {"first_draw_ms": pipe.evaluate("levelPage.timing.firstDraw")}
+        # The whole level drawn again with its pixels read back: the canvas's raster
+        # work is then done within the time too (Chromium records a draw and rasters
+        # it later, at the paint).
+        report["whole_with_raster_ms"] = pipe.evaluate(
+            "(() => { const t0 = performance.now(); levelPage.draw();"
+            " document.getElementById('map').getContext('2d').getImageData(0, 0, 1, 1);"
+            " return performance.now() - t0; })()")
+        zooms, pans = [], []
+        width, height = pipe.evaluate("[levelPage.view.w, levelPage.view.h]")
+        for step in range(20):
+            # In for ten steps, out for ten, around a point off the middle.
+            mouse(pipe, "mouseWheel", width * 0.4, height * 0.45, deltaX=0, deltaY=-150 if step < 10 else 150)
+            zooms.append(pipe.evaluate("levelPage.timing.lastDraw"))
+        mouse(pipe, "mousePressed", width / 2, height / 2, button="left", clickCount=1)
+        for step in range(1, 21):
+            mouse(pipe, "mouseMoved", width / 2 + 15 * step, height / 2 + 7 * step, button="left")
+            pans.append(pipe.evaluate("levelPage.timing.lastDraw"))
+        mouse(pipe, "mouseReleased", width / 2 + 300, height / 2 + 140, button="left", clickCount=1)
+        report.update({"zoom_max_ms": max(zooms), "zoom_median_ms": sorted(zooms)[len(zooms) // 2],
+                       "pan_max_ms": max(pans), "pan_median_ms": sorted(pans)[len(pans) // 2]})
+        json.dump(report, open(out, "w"))
+    finally:
+        pipe.close()
+
+
+def drive(page, out, tag):
+    pipe = open_page(page)
+    try:
         report = {"load": pipe.evaluate("({firstDraw: levelPage.timing.firstDraw, scale: levelPage.view.scale,"
                                         " width: levelPage.view.w, height: levelPage.view.h})")}
         # The search, typed into its field and ended with Enter.
@@ -196,6 +235,8 @@ def main():
     elif command == "shot":
         run_chromium(["--virtual-time-budget=10000", "--hide-scrollbars",
                       "--window-size=%s,%s" % (sys.argv[4], sys.argv[5]), "--screenshot=" + sys.argv[3], sys.argv[2]])
+    elif command == "measure":
+        measure(sys.argv[2], sys.argv[3])
     elif command == "drive":
         drive(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     elif command == "rgb":
