@@ -211,6 +211,25 @@ TEST_F(LevelPageBrowserTest, SearchZoomDragAndClick) {
     EXPECT_EQ(std::string(report["hover"].GetString()).find("Linedef " + std::to_string(line) + "v1"), 0u);
 }
 
+// The problems list links each problem to its element; the link selects it.
+TEST_F(LevelPageBrowserTest, TheProblemsListSelects) {
+    NEED_BROWSER();
+    wadbuild::Level level = wadbuild::SampleLevel();
+    wadbuild::AddLinedef(level.Linedefs, 0, 999, 1, 0, 0, 0, -1);  // a vertex past the table
+    const int line = static_cast<int>(level.Linedefs.size() / 14) - 1;
+    wadbuild::Wad wad;
+    wadbuild::AddLevel(wad, "E1M1", level);
+    PutWad(wadbuild::Build(wad));
+    ASSERT_EQ(Run({"E1M1"}).Status, 0);
+    const std::string link = "#linedef=" + std::to_string(line);
+    const std::string dom = Dom(PageUrl());
+    EXPECT_NE(dom.find("<li><a href=\"" + link + "\">vertex-missing: linedef " + std::to_string(line) +
+                       " names vertex 999"),
+              std::string::npos);
+    // The link's address selects, as a link from elsewhere does.
+    EXPECT_EQ(ElementText(Dom(PageUrl(link)), "selection").find("Linedef " + std::to_string(line) + " "), 0u);
+}
+
 // A TEXTMAP whose flat name is markup: the page shows it as text; no element of it
 // comes to be, and the page's own script still ran (the selection is there).
 TEST_F(LevelPageBrowserTest, AHostileNameIsShownNeverRun) {
