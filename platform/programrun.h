@@ -113,6 +113,15 @@ bool AddGameArgument(GameCommand& command, std::string_view argument);
 // True when HANGAR_GAME's own arguments hold argument, case ignored (the ports
 // compare their switches so).
 bool HasGameArgument(const GameCommand& command, std::string_view argument);
+// Where HANGAR_GAME's own list of a switch ends (the ports read only the first
+// "-file", and every word after it up to the next that starts with "-"): the index
+// behind that list's last word; 0 when HANGAR_GAME's own arguments hold no such
+// switch (case ignored).
+int GameArgumentListEnd(const GameCommand& command, std::string_view argument);
+// Inserts an argument at index at (1..ArgumentCount), the ones from there on moved
+// behind it; one inserted among HANGAR_GAME's own counts as one of them. False, and
+// nothing inserted, when it does not fit.
+bool InsertGameArgument(GameCommand& command, int at, std::string_view argument);
 
 // How a child program ended: its exit status, or the signal that ended it.
 struct ChildEnd {

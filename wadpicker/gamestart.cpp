@@ -32,14 +32,25 @@ const char* ProgramNamed(const platform::GameCommand& command) {
 
 }  // namespace
 
+namespace {
+
+// The WAD as a file to load: into HANGAR_GAME's own -file list where it has one (the
+// ports read only the first), else behind a -file of its own.
+bool AddWadFile(platform::GameCommand& command, std::string_view wadName) {
+    if (const int ownList = platform::GameArgumentListEnd(command, "-file"))
+        return platform::InsertGameArgument(command, ownList, wadName);
+    return platform::AddGameArgument(command, "-file") && platform::AddGameArgument(command, wadName);
+}
+
+}  // namespace
+
 bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
                      std::span<const std::string_view> systemFolders) {
-    if (platform::HasGameArgument(command, "-iwad"))
-        return platform::AddGameArgument(command, "-file") && platform::AddGameArgument(command, wadName);
+    if (platform::HasGameArgument(command, "-iwad")) return AddWadFile(command, wadName);
     const IwadNeed need = wadfile::ReadIwadNeed(wadName);
     if (need == IwadNeed::Itself)
         return platform::AddGameArgument(command, "-iwad") && platform::AddGameArgument(command, wadName);
-    if (!platform::AddGameArgument(command, "-file") || !platform::AddGameArgument(command, wadName)) return false;
+    if (!AddWadFile(command, wadName)) return false;
     LineText iwad;
     iwad.Clear();
     if (!wadfile::FindIwad(need, systemFolders, iwad)) return true;

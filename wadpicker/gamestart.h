@@ -13,8 +13,10 @@ namespace wadpicker {
 // Appends the WAD's arguments to the port's command line: "-iwad NAME.EXT" alone for
 // an IWAD; otherwise "-file NAME.EXT" and, for a PWAD whose levels need one, "-iwad"
 // and the IWAD found (wadfile/iwad.h: FindIwad in systemFolders). An "-iwad" among
-// HANGAR_GAME's own arguments wins: then only "-file NAME.EXT" is added. False when
-// the command line has no room for them.
+// HANGAR_GAME's own arguments wins: then only "-file NAME.EXT" is added. Where
+// HANGAR_GAME's own arguments hold a -file list, NAME.EXT joins that list (the ports
+// read only the first) instead of a -file of its own. False when the command line
+// has no room for them.
 bool AddWadArguments(platform::GameCommand& command, std::string_view wadName,
                      std::span<const std::string_view> systemFolders);
 

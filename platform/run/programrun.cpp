@@ -206,15 +206,41 @@ int ReadGameCommand(GameCommand& command) {
     return 0;
 }
 
-bool HasGameArgument(const GameCommand& command, std::string_view argument) {
+namespace {
+
+// The index of argument among HANGAR_GAME's own (case ignored), 0 when it is none.
+int OwnArgumentIndex(const GameCommand& command, std::string_view argument) {
     for (int i = 1; i < command.OwnCount; ++i) {
         const std::string_view own = command.Arguments[i];
         if (own.size() != argument.size()) continue;
         std::size_t k = 0;
         while (k < own.size() && FoldCase(own[k]) == FoldCase(argument[k])) ++k;
-        if (k == own.size()) return true;
+        if (k == own.size()) return i;
     }
-    return false;
+    return 0;
+}
+
+}  // namespace
+
+bool HasGameArgument(const GameCommand& command, std::string_view argument) {
+    return OwnArgumentIndex(command, argument) != 0;
+}
+
+int GameArgumentListEnd(const GameCommand& command, std::string_view argument) {
+    const int at = OwnArgumentIndex(command, argument);
+    if (at == 0) return 0;
+    int end = at + 1;
+    while (end < command.OwnCount && command.Arguments[end][0] != '-') ++end;
+    return end;
+}
+
+bool InsertGameArgument(GameCommand& command, int at, std::string_view argument) {
+    if (at < 1 || at > command.ArgumentCount || !AddGameArgument(command, argument)) return false;
+    char* inserted = command.Arguments[command.ArgumentCount - 1];
+    for (int i = command.ArgumentCount - 1; i > at; --i) command.Arguments[i] = command.Arguments[i - 1];
+    command.Arguments[at] = inserted;
+    if (at <= command.OwnCount) ++command.OwnCount;
+    return true;
 }
 
 const char* SignalText(int signal) { return ::strsignal(signal); }

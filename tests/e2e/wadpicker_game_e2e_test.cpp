@@ -264,7 +264,12 @@ TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {
     // freedoom package puts it there.
     const std::string iwad = "/usr/share/games/doom/freedoom1.wad";
     ASSERT_EQ(::access(iwad.c_str(), R_OK), 0) << iwad << " is missing: tools/ensure-packages installs freedoom";
-    GameRun run("Sample.wad", SamplePwad(), std::string(port) + " -nosound -nomusic");
+    // HANGAR_GAME's own -file list: the chosen WAD joins it, since the port reads
+    // only the first -file.
+    GameRun run("Sample.wad", SamplePwad(), "");
+    const std::string other = run.Dir.Path + "/Other.wad";  // not in the list: outside the directory
+    wadbuild::WriteFile(other, wadbuild::EmptyLumpsWad("PWAD", {"DSPISTOL"}));
+    run.Options.Environment.push_back({"HANGAR_GAME", std::string(port) + " -nosound -nomusic -file " + other});
     for (auto& [name, value] : run.Options.Environment)
         if (name == "DOOMWADDIR") value.clear();
     run.Options.Environment.push_back({"SDL_VIDEODRIVER", "dummy"});
@@ -277,6 +282,7 @@ TEST(WadpickerGameE2e, ChocolateDoomStartsThePwadWithTheIwadFound) {
     ASSERT_TRUE(e2e::SendKeys(run.Session, {"Enter"}));
     // Its start lines: the IWAD and the PWAD it adds, then its own start.
     ASSERT_TRUE(e2e::WaitForText(run.Session, " adding " + iwad, e2e::ScaledMs(20000)));
+    ASSERT_TRUE(e2e::WaitForText(run.Session, " adding " + other));
     ASSERT_TRUE(e2e::WaitForText(run.Session, " adding Sample.wad"));
     ASSERT_TRUE(e2e::WaitForText(run.Session, "Freedoom: Phase 1"));
     ASSERT_TRUE(e2e::WaitForText(run.Session, "HU_Init"));

@@ -54,6 +54,11 @@ TEST_F(GameArgumentsTest, TableOfWadsAndOwnArguments) {
         {"./port -iwad doom2.wad", "map.wad", {"./port", "-iwad", "doom2.wad", "-file", "map.wad"}},
         {"./port -IWad x.wad", "Own.WAD", {"./port", "-IWad", "x.wad", "-file", "Own.WAD"}},
         {"./port -warp 1", "map.wad", {"./port", "-warp", "1", "-file", "map.wad", "-iwad", system + "/freedoom2.wad"}},
+        // HANGAR_GAME's own -file list takes the WAD: the ports read only the first.
+        {"./port -FILE a.wad b.wad -warp 1", "map.wad",
+         {"./port", "-FILE", "a.wad", "b.wad", "map.wad", "-warp", "1", "-iwad", system + "/freedoom2.wad"}},
+        {"./port -warp 1 -file a.wad", "ep.wad", {"./port", "-warp", "1", "-file", "a.wad", "ep.wad"}},
+        {"./port -file -iwad x.wad", "map.wad", {"./port", "-file", "map.wad", "-iwad", "x.wad"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Game) + " " + c.Wad);
