@@ -1,6 +1,6 @@
 // LUMPLOOK as a whole process, without a window, on the largest ExMy level of
 // freedoom1.wad and on all levels of freedoom1.wad and freedoom2.wad (the latter
-// named by LUMPLOOK_WAD), against the floor: the same ten dump files and two pictures
+// named by LUMPLOOK_WAD), against the floor: the same ten dump files and three pictures
 // removed and copied again into the same place, as LUMPLOOK replaces them. Each
 // iteration spawns the built program (stdin /dev/null, so the end of input answers
 // the key wait; no DISPLAY) in a scratch directory. Skipped when freedoom is not
@@ -108,12 +108,13 @@ double RunProcess(const std::vector<std::string>& args, const char* wad = nullpt
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The files a run writes into dump/: the ten dump files and the two pictures.
+// The files a run writes into dump/: the ten dump files and the three pictures.
 std::vector<std::string> RunFiles() {
     std::vector<std::string> names;
     for (const leveldump::DumpFileRow& file : leveldump::DumpFiles) names.push_back(file.FileName);
     names.push_back("overview.png");
     names.push_back("overview.svg");
+    names.push_back("map.png");
     return names;
 }
 
