@@ -5,8 +5,8 @@
 //     paired run by run; and each run's peak memory, whose difference is what map.png
 //     costs, against the picture's own bytes;
 //   - freedoom2's largest level (its ten lumps hold the most bytes);
-//   - a UDMF level of 200,344 linedefs (a grid of 316 x 316 square rooms, each its own
-//     sector), with freedoom2.wad as the IWAD.
+//   - a UDMF level of 200,344 linedefs (wadbuild's grid of 316 x 316 square sectors,
+//     the level page's benchmark's too), with freedoom2.wad as the IWAD.
 // Skipped when freedoom is not installed.
 #include <benchmark/benchmark.h>
 
@@ -93,50 +93,6 @@ wadbuild::Bytes BytesOf(const char* path) {
     return wadbuild::Bytes(text.begin(), text.end());
 }
 
-// The grid level's TEXTMAP: rooms x rooms squares of 64 units, each its own sector, the
-// walls between them two-sided (floors a step apart where the room's parity differs),
-// one player start.
-std::string GridTextmap(int rooms) {
-    std::string text = "namespace = \"doom\";\n";
-    text.reserve(static_cast<std::size_t>(rooms) * rooms * 300);
-    const auto vertex = [&](int x, int y) { return y * (rooms + 1) + x; };
-    for (int y = 0; y <= rooms; ++y)
-        for (int x = 0; x <= rooms; ++x)
-            text += "vertex{x=" + std::to_string(x * 64) + ".0;y=" + std::to_string(y * 64) + ".0;}\n";
-    const auto sector = [&](int x, int y) { return x < 0 || y < 0 || x >= rooms || y >= rooms ? -1 : y * rooms + x; };
-    int sides = 0;
-    std::string sidedefs;
-    const auto side = [&](int s) {
-        sidedefs += "sidedef{sector=" + std::to_string(s) + ";texturemiddle=\"STARTAN3\";}\n";
-        return sides++;
-    };
-    const auto line = [&](int v1, int v2, int front, int back) {
-        text += "linedef{v1=" + std::to_string(v1) + ";v2=" + std::to_string(v2) + ";";
-        if (front < 0) std::swap(front, back), std::swap(v1, v2);
-        text += "sidefront=" + std::to_string(side(front)) + ";";
-        if (back >= 0) text += "sideback=" + std::to_string(side(back)) + ";twosided=true;";
-        else text += "blocking=true;";
-        text += "}\n";
-    };
-    // Horizontal lines: the room above in front (left to right, the front on the right: below).
-    for (int y = 0; y <= rooms; ++y)
-        for (int x = 0; x < rooms; ++x) line(vertex(x + 1, y), vertex(x, y), sector(x, y), sector(x, y - 1));
-    for (int x = 0; x <= rooms; ++x)
-        for (int y = 0; y < rooms; ++y) line(vertex(x, y), vertex(x, y + 1), sector(x, y), sector(x - 1, y));
-    text += sidedefs;
-    const char* flats[] = {"FLOOR4_8", "FLAT20", "NUKAGE1", "CEIL3_5"};
-    for (int y = 0; y < rooms; ++y)
-        for (int x = 0; x < rooms; ++x)
-            text += std::string("sector{texturefloor=\"") + flats[(x + y) % 4] + "\";textureceiling=\"CEIL3_5\";heightfloor=" +
-                    std::to_string(((x ^ y) & 1) * 16) + ";heightceiling=128;lightlevel=" + std::to_string(96 + (x * 7 + y * 3) % 160) +
-                    ";}\n";
-    text += "thing{x=32.0;y=32.0;type=1;single=true;skill1=true;skill2=true;skill3=true;skill4=true;skill5=true;}\n";
-    for (int k = 0; k < 500; ++k)
-        text += "thing{x=" + std::to_string(96 + 64 * (k * 37 % rooms)) + ".0;y=" + std::to_string(96 + 64 * (k * 91 % rooms)) +
-                ".0;type=3001;skill3=true;}\n";
-    return text;
-}
-
 // Writes e1m1.wad (freedoom1's E1M1 alone, no PLAYPAL or COLORMAP), grid.wad (the
 // grid level as MAP01) and largest2.txt (the name of freedoom2's level whose ten lumps
 // hold the most bytes).
@@ -147,7 +103,7 @@ bool MakeWads() {
     bare.Identification = "IWAD";
     wadbuild::AddLevel(bare, "E1M1", e1m1);
     wadbuild::Wad grid;
-    wadbuild::AddTextmapLevel(grid, "MAP01", GridTextmap(316));
+    wadbuild::AddTextmapLevel(grid, "MAP01", wadbuild::GridTextmap(316));
     if (!wadbuild::WriteFile("e1m1.wad", wadbuild::Build(bare)) || !wadbuild::WriteFile("grid.wad", wadbuild::Build(grid)))
         return false;
     const wadbuild::Bytes wad = BytesOf(Freedoom2);

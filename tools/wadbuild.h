@@ -363,6 +363,56 @@ inline void AddTextmapLevel(Wad& wad, std::string_view marker, const std::string
     wad.Lumps.push_back(MakeLump("ENDMAP"));
 }
 
+// A UDMF level: cells x cells square sectors of 64 units, each wall between two of
+// them one two-sided line, the border one-sided; a thing in every fourth cell, a
+// player start in the first. Floors rise across the grid so that the lines are steps.
+inline std::string GridTextmap(int cells) {
+    std::string t = "namespace = \"doom\";\n";
+    t.reserve(static_cast<std::size_t>(cells) * cells * 400);
+    const int side = cells + 1;
+    auto vertex = [side](int x, int y) { return y * side + x; };
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            t += "vertex { x = " + std::to_string(x * 64 - cells * 32) + ".0; y = " +
+                 std::to_string(y * 64 - cells * 32) + ".0; }\n";
+    int sidedefs = 0;
+    auto sidedef = [&t, &sidedefs](int sector) {
+        t += "sidedef { sector = " + std::to_string(sector) + "; texturemiddle = \"STARTAN3\"; }\n";
+        return sidedefs++;
+    };
+    auto line = [&t](int v1, int v2, int front, int back) {
+        t += "linedef { v1 = " + std::to_string(v1) + "; v2 = " + std::to_string(v2) +
+             "; sidefront = " + std::to_string(front);
+        t += back < 0 ? "; blocking = true; }\n" : "; sideback = " + std::to_string(back) + "; twosided = true; }\n";
+    };
+    auto cell = [cells](int x, int y) { return y * cells + x; };
+    // Horizontal walls (y fixed), then vertical ones; the front faces the cell on the right.
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            const int above = y < cells ? cell(x, y) : -1, below = y > 0 ? cell(x, y - 1) : -1;
+            if (above >= 0 && below >= 0) line(vertex(x + 1, y), vertex(x, y), sidedef(above), sidedef(below));
+            else if (above >= 0) line(vertex(x + 1, y), vertex(x, y), sidedef(above), -1);
+            else line(vertex(x, y), vertex(x + 1, y), sidedef(below), -1);
+        }
+    for (int x = 0; x <= cells; ++x)
+        for (int y = 0; y < cells; ++y) {
+            const int right = x < cells ? cell(x, y) : -1, left = x > 0 ? cell(x - 1, y) : -1;
+            if (right >= 0 && left >= 0) line(vertex(x, y), vertex(x, y + 1), sidedef(right), sidedef(left));
+            else if (right >= 0) line(vertex(x, y), vertex(x, y + 1), sidedef(right), -1);
+            else line(vertex(x, y + 1), vertex(x, y), sidedef(left), -1);
+        }
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x)
+            t += "sector { heightfloor = " + std::to_string((x + y) % 8 * 8) +
+                 "; heightceiling = 128; texturefloor = \"FLOOR4_8\"; textureceiling = \"CEIL3_5\"; lightlevel = 160; }\n";
+    for (int y = 0; y < cells; y += 2)
+        for (int x = 0; x < cells; x += 2)
+            t += "thing { x = " + std::to_string(x * 64 - cells * 32 + 32) + ".0; y = " +
+                 std::to_string(y * 64 - cells * 32 + 32) + ".0; type = " + (x == 0 && y == 0 ? "1" : "3001") +
+                 "; skill1 = true; skill2 = true; skill3 = true; skill4 = true; skill5 = true; single = true; }\n";
+    return t;
+}
+
 // A small made-up level for the demo when no real WAD is at hand: three rooms joined
 // by passages, a few things. It shows the dumper's output; it is not a playable map
 // (its segs, subsectors and nodes are only plausible records).
