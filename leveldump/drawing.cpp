@@ -137,6 +137,7 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
     TextmapParse parse{};
     parse.Records = &records;
     ParseTextmap(source, parse);
+    if (parse.Broken) return true;  // the run takes the break
     const std::uint32_t sides = Taken(records.Sidedefs.Seen), sectors = Taken(records.Sectors.Seen);
     if (!AllocateDrawing(drawing, Taken(parse.Vertexes.Seen), Taken(parse.Linedefs.Seen), Taken(parse.Things.Seen)) ||
         !AllocateFloors(drawing, sides, sectors))
@@ -144,11 +145,11 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
     const std::size_t sideBytes = std::size_t{sides} * sizeof(DataSidedef);
     auto* held = static_cast<unsigned char*>(platform::AllocateBlock(sideBytes + std::size_t{sectors} * sizeof(DataSector) + 1));
     if (held == nullptr) return false;
-    parse.Vertexes = {drawing.Vertexes, drawing.VertexCount, 0, 0};
-    parse.Linedefs = {drawing.Linedefs, drawing.LinedefCount, 0, 0};
-    parse.Things = {drawing.Things, drawing.ThingCount, 0, 0};
-    records.Sidedefs = {reinterpret_cast<DataSidedef*>(held), sides, 0, 0};
-    records.Sectors = {reinterpret_cast<DataSector*>(held + sideBytes), sectors, 0, 0};
+    parse.Vertexes = {drawing.Vertexes, drawing.VertexCount, 0, 0, 0};
+    parse.Linedefs = {drawing.Linedefs, drawing.LinedefCount, 0, 0, 0};
+    parse.Things = {drawing.Things, drawing.ThingCount, 0, 0, 0};
+    records.Sidedefs = {reinterpret_cast<DataSidedef*>(held), sides, 0, 0, 0};
+    records.Sectors = {reinterpret_cast<DataSector*>(held + sideBytes), sectors, 0, 0, 0};
     ParseTextmap(source, parse);
     drawing.VertexCount = parse.Vertexes.Count;
     drawing.LinedefCount = parse.Linedefs.Count;
@@ -168,6 +169,7 @@ bool FillDrawingFromTextmap(LevelDrawing& drawing, const HeldTextmap& textmap) {
         to.CeilingHeight = from.Ceiling;
     }
     platform::ReleaseBlock(held);
+    if (parse.Broken) return true;  // nothing more is said after the break
 
     if (parse.ErrorLine != 0) {
         char line[CutLineRoom];

@@ -76,7 +76,9 @@ void ReleaseDrawing(LevelDrawing& drawing);
 bool FillDrawingFromDoomTables(LevelDrawing& drawing, const LevelTables& level);
 // A Hexen-format level from its record tables, whose things and linedefs are Hexen's.
 bool FillDrawingFromHexenTables(LevelDrawing& drawing, const LevelTables& level);
-// A text-format level from its TEXTMAP's vertex, linedef, thing, sidedef and sector blocks. Says on the
+// A text-format level from its TEXTMAP's vertex, linedef, thing, sidedef and sector
+// blocks (a vertex, linedef or thing block the text spoils is left out, and so is a
+// linedef that names a vertex left out). Says on the
 // error stream where the text leaves the grammar, where it ends inside a block (unless
 // the dump cut it at its limit, which the dump said), and when it holds more blocks of
 // a kind than the drawing takes (RecordLimit).

@@ -15,12 +15,28 @@ BlockmapTable BlockmapWords{nullptr, 0};
 
 namespace {
 
-// The work areas of one dump: its WAD stream and its dump file (one dump at a time).
+// The work areas of one dump: its WAD stream, its dump file (one dump at a time), and
+// the lines about its cuts, said on the error stream once the file stands whole.
 struct DumpWork {
     WadStream Stream;
     DumpFile File;
+    char Cuts[2][CutLineRoom];
+    int CutCount;
 };
 DumpWork Work;
+
+// Opens the dump file; no cut said yet.
+void StartDump(DumpWork& work, const char* fileName) {
+    work.CutCount = 0;
+    CreateDump(work.File, fileName);
+}
+
+// Closes the dump file, then says its cuts if it stands whole: no line is said about
+// a file that the break or a failed write removed.
+void FinishDump(DumpWork& work) {
+    if (!CloseDump(work.File)) return;
+    for (int i = 0; i < work.CutCount; ++i) std::fprintf(Messages().Err, "%s: %s\n", work.File.Path, work.Cuts[i]);
+}
 
 // Opens the dump's WAD stream and positions it at the lump. Returns the bytes of the
 // lump the file holds (0 when the WAD cannot be opened again or the lump lies outside it).
@@ -42,44 +58,44 @@ std::uint32_t ReadUnits(WadStream& stream, std::int64_t held, std::uint32_t unit
 }
 
 // Ends the dump file with the line that says where and why it was cut, and says the
-// same on the error stream.
-void ReportCut(DumpFile& file, const char* text) {
+// same on the error stream once the file is closed.
+void ReportCut(DumpWork& work, const char* text) {
     char line[CutLineRoom];
     const int length = std::snprintf(line, sizeof line, "%s\r\n", text);
-    if (length > 0) WriteDumpText(file, std::string_view(line, static_cast<std::size_t>(length)));
-    std::fprintf(Messages().Err, "%s: %s\n", file.Path, text);
+    if (length > 0) WriteDumpText(work.File, std::string_view(line, static_cast<std::size_t>(length)));
+    if (work.CutCount < 2) std::snprintf(work.Cuts[work.CutCount++], CutLineRoom, "%s", text);
 }
 
 // blockm.lev's cut line at BlockmapTextLimit; where is "in the line of" or "before the
 // line of" the block.
-void ReportBlockLinesCut(DumpFile& file, const char* where, int block) {
+void ReportBlockLinesCut(DumpWork& work, const char* where, int block) {
     char cut[CutLineRoom];
     std::snprintf(cut, sizeof cut, "Cut at %llu bytes, %s block %d: no real level's blockmap prints this much",
                   static_cast<unsigned long long>(BlockmapTextLimit), where, block);
-    ReportCut(file, cut);
+    ReportCut(work, cut);
 }
 
 // The cut line of a lump read only up to its limit: limit units of what (records,
 // words) out of the lump's whole count.
-void ReportCountCut(DumpFile& file, const char* what, std::uint32_t limit, std::int64_t whole) {
+void ReportCountCut(DumpWork& work, const char* what, std::uint32_t limit, std::int64_t whole) {
     char cut[CutLineRoom];
     std::snprintf(cut, sizeof cut, "Cut after %u %s: the lump holds %lld, more than any real level", limit, what,
                   static_cast<long long>(whole));
-    ReportCut(file, cut);
+    ReportCut(work, cut);
 }
 
 // Out of memory in the middle of a dump: the streams are closed (the dump file stays
 // as written so far, empty).
 DumpEnd StopDump(DumpWork& work) {
+    FinishDump(work);
     CloseWadReporting(work.Stream);
-    CloseDump(work.File);
     return work.File.Broken ? DumpEnd::Broken : DumpEnd::OutOfMemory;
 }
 
 // The end of a dump that ran through: the streams closed.
 DumpEnd EndDump(DumpWork& work) {
+    FinishDump(work);
     CloseWadReporting(work.Stream);
-    CloseDump(work.File);
     return work.File.Broken ? DumpEnd::Broken : DumpEnd::Written;
 }
 
@@ -89,7 +105,7 @@ DumpEnd DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileR
     RecordTable& table = Level.Tables[static_cast<int>(row.Lump)];
 
     const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
-    CreateDump(Work.File, row.FileName);
+    StartDump(Work, row.FileName);
     // A lump of more records than RecordLimit is read, printed and held up to the limit.
     const std::int64_t starting = (held + recordSize - 1) / recordSize;  // records that start inside the lump
     const bool cut = starting > RecordLimit;
@@ -109,22 +125,22 @@ DumpEnd DumpRecords(const char* wadName, const LumpEntry& entry, const DumpFileR
     const std::uint32_t whole = static_cast<std::uint32_t>(taken / recordSize);
     table.Count = read < whole ? read : whole;
     WriteLayoutLines(Work.File, layout, table.Storage, read);
-    if (cut && read == RecordLimit) ReportCountCut(Work.File, "records", RecordLimit, starting);
+    if (cut && read == RecordLimit) ReportCountCut(Work, "records", RecordLimit, starting);
     return EndDump(Work);
 }
 
 DumpEnd DumpReject(const DumpFileRow& row) {
     // The lump's data is not read: the comment line is all the file says (the reject
     // lump's, or the line that names the form of a lump the records do not decode).
-    CreateDump(Work.File, row.FileName);
+    StartDump(Work, row.FileName);
     WriteDumpText(Work.File, row.Comments);
-    CloseDump(Work.File);
+    FinishDump(Work);
     return Work.File.Broken ? DumpEnd::Broken : DumpEnd::Written;
 }
 
 DumpEnd DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFileRow& row) {
     const std::int64_t held = OpenLump(Work.Stream, wadName, entry);
-    CreateDump(Work.File, row.FileName);
+    StartDump(Work, row.FileName);
 
     // The lump held whole up to BlockmapWordLimit words: room for its words, and for
     // one more word when an odd size makes the last read take a byte from behind the
@@ -172,7 +188,7 @@ DumpEnd DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFile
             *line++ = ':';
             *line++ = ' ';
             if (Work.File.Total + static_cast<std::uint64_t>(line - label) + 2 > BlockmapTextLimit) {
-                ReportBlockLinesCut(Work.File, "before the line of", block);
+                ReportBlockLinesCut(Work, "before the line of", block);
                 break;
             }
             ++block;
@@ -196,12 +212,12 @@ DumpEnd DumpBlockmap(const char* wadName, const LumpEntry& entry, const DumpFile
             WriteDumpText(Work.File, std::string_view(text + std::size_t{start} * ListWordChars, listBytes));
             WriteDumpText(Work.File, "\r\n");
             if (textCut) {
-                ReportBlockLinesCut(Work.File, "in the line of", block - 1);
+                ReportBlockLinesCut(Work, "in the line of", block - 1);
                 break;
             }
         }
     }
-    if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work.File, "words", BlockmapWordLimit, starting);
+    if (wordsCut && count == BlockmapWordLimit) ReportCountCut(Work, "words", BlockmapWordLimit, starting);
     return EndDump(Work);
 }
 

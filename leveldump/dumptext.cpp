@@ -180,10 +180,15 @@ void FormatListWord(char* out, std::uint16_t word) {
 
 namespace {
 char DumpDirectoryName[16] = "dump";
+bool DirectoryUsable = true;
 }  // namespace
 
 const char* DumpDirectory() { return DumpDirectoryName; }
-void SetDumpDirectory(const char* name) { std::snprintf(DumpDirectoryName, sizeof DumpDirectoryName, "%s", name); }
+bool DumpDirectoryUsable() { return DirectoryUsable; }
+void SetDumpDirectory(const char* name, bool usable) {
+    std::snprintf(DumpDirectoryName, sizeof DumpDirectoryName, "%s", name);
+    DirectoryUsable = usable;
+}
 
 void CreateDump(DumpFile& dump, const char* name) {
     std::snprintf(dump.Path, sizeof dump.Path, "%s/%s", DumpDirectory(), name);
@@ -191,10 +196,15 @@ void CreateDump(DumpFile& dump, const char* name) {
     dump.Total = 0;
     dump.IsOpen = false;
     dump.Broken = false;
+    if (!DirectoryUsable) return;
     // An older file is replaced by a new one rather than truncated: truncating a file
-    // the file system is still writing back waits for that write-back (bench/README.md).
-    // A failed delete (no old file) changes nothing.
-    platform::DeleteFile(dump.Path);
+    // the file system is still writing back waits for that write-back (bench/README.md),
+    // and an old file that cannot be removed is not written into (outputs.h).
+    const int deleted = platform::DeleteFile(dump.Path);
+    if (deleted != 0 && deleted != platform::ErrorFileNotFound) {
+        ReportDumpFailure(dump, deleted);
+        return;
+    }
     const int created = platform::CreateFile(dump.File, dump.Path);
     if (created != 0) {
         ReportDumpFailure(dump, created);
@@ -204,7 +214,7 @@ void CreateDump(DumpFile& dump, const char* name) {
 }
 
 void WriteDumpText(DumpFile& dump, std::string_view text) {
-    while (!text.empty()) {
+    while (!text.empty() && !dump.Broken) {
         // Up to the end of the chunk, which then goes out.
         const std::size_t take = text.size() < DumpChunk - dump.Used ? text.size() : DumpChunk - dump.Used;
         std::memcpy(dump.Buffer + dump.Used, text.data(), take);
@@ -215,18 +225,19 @@ void WriteDumpText(DumpFile& dump, std::string_view text) {
     }
 }
 
-void CloseDump(DumpFile& dump) {
+bool CloseDump(DumpFile& dump) {
     WriteOut(dump, dump.Used);
-    if (!dump.IsOpen) return;
+    if (!dump.IsOpen) return false;
     dump.IsOpen = false;
     if (dump.Broken) {
         // Left unfinished by the break: no part of a dump passes for the whole.
         platform::CloseFile(dump.File);
         platform::DeleteFile(dump.Path);
-        return;
+        return false;
     }
     const int closed = platform::CloseFile(dump.File);
     if (closed != 0) ReportWriteError(dump.Path, closed);
+    return closed == 0;
 }
 
 }  // namespace leveldump

@@ -65,15 +65,19 @@ struct DumpFile {
 };
 
 // The dump directory the files go into: "dump", or an existing one of that name in
-// another case ("DUMP"). Set once by the run before the dumps.
+// another case ("DUMP"). Set once by the run before the dumps; not usable when it
+// could not be made (the run has said so), and then no output is written.
 const char* DumpDirectory();
-void SetDumpDirectory(const char* name);  // at most 15 characters
+bool DumpDirectoryUsable();
+void SetDumpDirectory(const char* name, bool usable);  // at most 15 characters
 
-// Creates "dump/<name>", replacing an older file. When it cannot be created, or a
-// later write fails, the file is reported once on the error stream and its further
-// text is dropped; the caller goes on as if it had been written. Each write of the
-// buffer and the close look at the break (platform::BreakPending): after a break
-// request the rest is dropped and the close removes the file (Broken).
+// Creates "dump/<name>" as a new file in place of an older one (outputs.h). When the
+// older one cannot be removed, the new one cannot be created, or a later write fails,
+// the file is reported once on the error stream and its further text is dropped; the
+// caller goes on as if it had been written. In a dump directory that is not usable,
+// the text is dropped without a word. Each write of the buffer and the close look at
+// the break (platform::BreakPending): after a break request the rest is dropped and
+// the close removes the file (Broken).
 void CreateDump(DumpFile& dump, const char* name);
 // Writes the first DumpChunk bytes of the buffer (a full chunk) and moves the rest to
 // the front.
@@ -92,7 +96,8 @@ void WriteDumpText(DumpFile& dump, std::string_view text);
 // The lines of count records lying one after the other, indexed from 0, in a record
 // layout of RecordDumps (0 .. RecordLayoutCount - 1; a record lump's own is its LevelLump).
 void WriteLayoutLines(DumpFile& dump, int layout, const std::uint8_t* records, std::uint32_t count);
-// Writes what is buffered and closes the file (removes it when Broken).
-void CloseDump(DumpFile& dump);
+// Writes what is buffered and closes the file (removes it when Broken). True when the
+// file stands whole: a report about its text (a cut) is made only then.
+bool CloseDump(DumpFile& dump);
 
 }  // namespace leveldump

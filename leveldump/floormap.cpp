@@ -506,10 +506,11 @@ void PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const F
 
 bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawing& drawing, const LevelTables& level,
                    bool hasDoomNodes) {
+    // The picture of an earlier run went at the start (outputs.h): a run that paints
+    // none leaves none. In a dump directory that could not be made nothing is painted.
+    if (!DumpDirectoryUsable()) return true;
     char path[40];
     std::snprintf(path, sizeof path, "%s/%s", DumpDirectory(), FloorMapFileName);
-    // The picture of an earlier run goes first: a run that paints none leaves none.
-    platform::DeleteFile(path);
     FloorView view{};
     if (!FitFloorView(drawing, view)) return true;  // no vertexes: nothing to paint
     FloorArt art{};

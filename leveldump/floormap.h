@@ -18,10 +18,10 @@
 #include "countedtext.h"
 #include "drawing.h"
 #include "dumps.h"
+#include "outputs.h"
 
 namespace leveldump {
 
-constexpr const char* FloorMapFileName = "map.png";
 // The environment variable that names the IWAD map.png's flats, sprites and palette
 // come from, after the level's own WAD.
 constexpr const char* IwadVariable = "LUMPLOOK_IWAD";

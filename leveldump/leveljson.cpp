@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include "messages.h"
+#include "outputs.h"
 #include "text.h"
 #include "thingtypes.h"
 
@@ -355,7 +356,7 @@ void WriteThingRadiiText(DumpFile& file) {
 }
 
 void WriteLevelJson(const LevelJsonInput& input) {
-    CreateDump(Json, "level.json");
+    CreateDump(Json, LevelJsonFileName);
     if (WriteLevelJsonText(Json, input, false))
         std::fprintf(Messages().Err, "%s/level.json: the records are cut after %llu bytes, more than any real level\n",
                      DumpDirectory(), static_cast<unsigned long long>(LevelJsonTextLimit));

@@ -2,6 +2,8 @@
 // The level list: the directory walk, each level's form and its record counts.
 #include "levellist.h"
 
+#include <cstdint>
+
 #include "console.h"
 #include "levelformat.h"
 #include "records.h"
@@ -39,14 +41,13 @@ int LevelSlot(std::string_view name) {
 }
 
 ListEnd ListLevels(WadStream& stream, const char* wadName, std::FILE* out) {
-    // The walk is looked at for a break every BreakCheckEntries entries, as the lookup's.
-    constexpr std::uint32_t BreakCheckEntries = 4096;
+    // The lookup's walk (wad.h): it looks at the break, and reads no more entries than
+    // the file holds.
     bool seen[LevelSlotCount] = {};
     WadHeader header{};
     StartDirectory(stream, header);
-    LumpEntry entry{};
-    for (std::uint32_t walked = 0; ReadLumpEntry(stream, entry); ++walked) {
-        if (walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) return ListEnd::Broken;
+    DirectoryWalk walk = StartWalk(stream, INT64_MAX);
+    for (LumpEntry entry{}; WalkEntry(walk, entry);) {
         const std::string_view name = wadfile::EntryName(entry);
         const int slot = LevelSlot(name);
         if (slot < 0 || seen[slot]) continue;
@@ -71,7 +72,7 @@ ListEnd ListLevels(WadStream& stream, const char* wadName, std::FILE* out) {
                      FormatName(Form.Format), things, linedefs, sectors);
         SeekWad(stream, behindMarker);
     }
-    return ListEnd::Listed;
+    return walk.Broken ? ListEnd::Broken : ListEnd::Listed;
 }
 
 }  // namespace leveldump

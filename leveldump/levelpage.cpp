@@ -2,6 +2,7 @@
 #include "levelpage.h"
 
 #include "memory.h"
+#include "outputs.h"
 #include "textlevel.h"
 #include "textmap.h"
 #include "thingtypes.h"
@@ -16,7 +17,7 @@ void* TextBlock;    // the TEXTMAP's records, released at the next run's level f
 // Room for count records of a kind from the block at *at.
 template <typename Record>
 TextTable<Record> Room(unsigned char*& at, std::uint32_t count) {
-    const TextTable<Record> table{reinterpret_cast<Record*>(at), count, 0, 0};
+    const TextTable<Record> table{reinterpret_cast<Record*>(at), count, 0, 0, 0};
     at += std::size_t{count} * sizeof(Record);
     return table;
 }
@@ -68,7 +69,7 @@ void WriteLevelPage(const LevelJsonInput& input) {
     const std::string_view page(reinterpret_cast<const char*>(LevelPageTemplate), LevelPageTemplateSize);
     const std::size_t data = page.find(LevelPageDataMark);
     const std::size_t radii = page.find(LevelPageRadiiMark, data);
-    CreateDump(Page, "overview.html");
+    CreateDump(Page, LevelPageFileName);
     if (data == std::string_view::npos || radii == std::string_view::npos) {
         WriteDumpText(Page, page);  // a template without its two marks, as it is
     } else {

@@ -7,7 +7,8 @@
 #include "run.h"
 
 int main(int argc, char** argv) {
-    const platform::ConsoleSetup setup{"LUMPLOOK", platform::BreakMode::On, platform::EndOfInput::ActsAsKey, false, 3};
+    const platform::ConsoleSetup setup{"LUMPLOOK", platform::BreakMode::On, platform::EndOfInput::ActsAsKey, false, 3,
+                                       true};
     const std::string_view ownWords[] = {leveldump::ListWord};
     platform::AnswerProgramWords(argc, argv, setup, {leveldump::HelpText, ownWords});
     platform::StartConsole(setup);

@@ -27,7 +27,9 @@ void SetMessageStreams(std::FILE* out, std::FILE* err) {
 }
 
 void FlushMessages() {
-    std::fflush(Messages().Out);
+    // Standard output's failed write is kept by the platform, for the end's report.
+    if (Messages().Out == stdout) platform::FlushStandardOutput();
+    else std::fflush(Messages().Out);
     std::fflush(Messages().Err);
 }
 

@@ -55,10 +55,6 @@ ScreenPoint ToScreen(const MapView& view, std::int32_t x, std::int32_t y) {
     return ScreenPoint{(x + view.OffsetX) / scaleX + 320, (y + view.OffsetY) / scaleY + 240};
 }
 
-bool InPicture(ScreenPoint point) {
-    return point.X >= 0 && point.X < platform::GraphicsWidth && point.Y >= 0 && point.Y < platform::GraphicsHeight;
-}
-
 void DrawMapLine(const MapView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int colour) {
     const ScreenPoint from = ToScreen(view, x1, y1);
     const ScreenPoint to = ToScreen(view, x2, y2);

@@ -39,8 +39,6 @@ void FitView(MapView& view, const LevelDrawing& drawing);
 // The screen point of a map point. A scale of 0 (no vertexes) is taken as 1, so
 // nothing divides by zero.
 ScreenPoint ToScreen(const MapView& view, std::int32_t x, std::int32_t y);
-// Whether a screen point lies in the 640 x 480 picture.
-bool InPicture(ScreenPoint point);
 // The map segment from (x1, y1) to (x2, y2) in colour (low four bits count).
 void DrawMapLine(const MapView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int colour);
 // The pixel of the map point (x, y) in colour.

@@ -7,6 +7,7 @@
 
 #include "dumptext.h"
 #include "graphics.h"
+#include "outputs.h"
 
 namespace leveldump {
 namespace {
@@ -63,7 +64,7 @@ HexField Colour(int colour) { return {platform::PictureColour(colour), 6}; }
 }  // namespace
 
 void WriteOverviewSvg(const MapView& view, const LevelDrawing& drawing, const char* levelName, const char* wadName) {
-    CreateDump(Svg, "overview.svg");
+    CreateDump(Svg, SvgFileName);
     // The picture's 640 x 480 pixels in map units: a pixel is scale units wide, and the
     // screen point (320, 240) is the map point (-OffsetX, -OffsetY). The map's y runs
     // up; the group turns it over for SVG's y, which runs down. Lines are a picture
@@ -101,10 +102,10 @@ void WriteOverviewSvg(const MapView& view, const LevelDrawing& drawing, const ch
                    ", special ", line.Special, ", tag ", line.Tag, ", front sidedef ", line.Front, ", back sidedef ",
                    line.Back, "</title></line>\n");
     }
-    // The things whose pixel is in the picture, over the lines.
+    // Every thing, over the lines; one whose pixel is outside the picture lies outside
+    // the view box, where a reader of the file still finds it.
     for (std::uint32_t i = 0; i < drawing.ThingCount; ++i) {
         const DrawThing& thing = drawing.Things[i];
-        if (!InPicture(ToScreen(view, thing.X, thing.Y))) continue;
         PutElement("<circle cx=\"", thing.X, "\" cy=\"", thing.Y, "\" r=\"", scale, "\" fill=\"#", Colour(thing.Type & 15),
                    "\"><title>Thing ", i, ": type ", thing.Type, ", angle ", thing.Angle, ", options ", thing.Options,
                    ", at (", thing.X, ", ", thing.Y, ")</title></circle>\n");

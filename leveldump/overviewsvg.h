@@ -1,7 +1,8 @@
 // overview.svg: the overview as vectors, for a browser to zoom into without loss. The
 // picture's area in map units (y up), black behind, each linedef the picture draws one
-// <line> in its colour and each thing it plots one <circle>, each with a <title> giving
-// the record's numbers, which a browser shows under the pointer.
+// <line> in its colour and each thing one <circle> (one outside the picture's area too,
+// outside the view box), each with a <title> giving the record's numbers, which a
+// browser shows under the pointer.
 #pragma once
 
 #include <cstddef>

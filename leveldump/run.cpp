@@ -16,6 +16,7 @@
 #include "levelpage.h"
 #include "messages.h"
 #include "overview.h"
+#include "outputs.h"
 #include "overviewsvg.h"
 #include "programwords.h"
 #include "text.h"
@@ -74,38 +75,44 @@ void PrintFormatLines(std::FILE* out) {
 // levels that cannot be looked up without LUMPLOOK_WAD, how to name them. Standard
 // output is written out first, so that on one terminal the help comes after it; after
 // a line left open ("Cant Find Level") the help starts on a line of its own there.
-void PrintLevelHelp(bool lineOpen) {
-    std::FILE* err = Messages().Err;
-    std::fflush(Messages().Out);
-    if (lineOpen && platform::StreamsShareFile(Messages().Out, err)) std::fputc('\n', err);
+// The walk keeps to the header's count; false, with nothing said, when a break request
+// came in during it.
+bool PrintLevelHelp(bool lineOpen) {
+    FlushMessages();
     WadHeader header{};
     SeekWad(Run.Directory, 0);
     const bool hasDirectory = StartDirectory(Run.Directory, header);
+    DirectoryWalk walk = StartWalk(Run.Directory, hasDirectory ? header.LumpCount : 0);
     // The line has at most LevelSlotCount names.
     bool seen[LevelSlotCount] = {};
+    char names[LevelSlotCount * 6 + 1];
+    std::size_t used = 0;
     char firstMap[8] = {};
-    int listed = 0;
-    std::fprintf(err, "Levels in %s:", Run.WadName);
-    LumpEntry entry{};
-    for (std::int64_t e = 0; hasDirectory && e < header.LumpCount && ReadLumpEntry(Run.Directory, entry); ++e) {
+    for (LumpEntry entry{}; WalkEntry(walk, entry);) {
         const std::string_view name = wadfile::EntryName(entry);
         const int slot = LevelSlot(name);
         if (slot < 0 || seen[slot]) continue;
         seen[slot] = true;
         if (slot >= 81 && firstMap[0] == '\0') name.copy(firstMap, 5);
-        std::fprintf(err, " %.*s", static_cast<int>(name.size()), name.data());
-        ++listed;
+        names[used++] = ' ';
+        used += name.copy(names + used, name.size());
     }
-    std::fputs(listed == 0 ? " none\n" : "\n", err);
+    if (walk.Broken) return false;
+    names[used] = '\0';
+
+    std::FILE* err = Messages().Err;
+    if (lineOpen && platform::StreamsShareFile(Messages().Out, err)) std::fputc('\n', err);
+    std::fprintf(err, "Levels in %s:%s\n", Run.WadName, used == 0 ? " none" : names);
     if (firstMap[0] != '\0' && !Run.WadFromVariable)
         std::fprintf(err, "MAPxx levels are looked up only in a WAD that %s names: %s=%s LUMPLOOK %s\n", WadVariable,
                      WadVariable, Run.WadName, firstMap);
-    if (listed == 0) return;
+    if (used == 0) return true;
     if (Run.WadFromVariable)
         std::fprintf(err, "Their formats and sizes: %s=%s LUMPLOOK %.*s\n", WadVariable, Run.WadName,
                      static_cast<int>(ListWord.size()), ListWord.data());
     else
         std::fprintf(err, "Their formats and sizes: LUMPLOOK %.*s\n", static_cast<int>(ListWord.size()), ListWord.data());
+    return true;
 }
 
 // The next directory entry behind the marker (read ahead with the level's form); one
@@ -142,7 +149,7 @@ void RunLumplook(int argc, const char* const* argv) {
         } else {
             std::fputs("LUMPLOOK must be in the same directory as a WAD file\n", out);
             std::fputs("named DOOM.WAD\n", out);
-            std::fflush(out);
+            FlushMessages();
             std::fprintf(Messages().Err, "Any other WAD file is read when %s names it: %s=path/to/file.wad LUMPLOOK E1M1\n",
                          WadVariable, WadVariable);
         }
@@ -174,13 +181,13 @@ void RunLumplook(int argc, const char* const* argv) {
     if (argc < 2) {
         std::fputs("USAGE:LUMPLOOK <level_name>\n", out);
         PrintFormatLines(out);
-        PrintLevelHelp(false);
+        if (!PrintLevelHelp(false)) EndRunByBreak();
         EndRun(StatusDone);
     }
     FormLevelName(argv[1], Run.LevelName);
     if (!PassesNameTest(Run.LevelName) && !(Run.WadFromVariable && wadfile::IsMapLevelName(Run.LevelName))) {
         PrintFormatLines(out);
-        PrintLevelHelp(false);
+        if (!PrintLevelHelp(false)) EndRunByBreak();
         EndRun(StatusNoLevel);
     }
 
@@ -189,7 +196,7 @@ void RunLumplook(int argc, const char* const* argv) {
     if (!FindLevel(Run.Directory, Run.LevelName, entry)) {
         if (platform::BreakPending()) EndRunByBreak();
         std::fputs("Cant Find Level", out);
-        PrintLevelHelp(true);
+        if (!PrintLevelHelp(true)) EndRunByBreak();
         EndRun(StatusNoLevel);
     }
 
@@ -205,28 +212,33 @@ void RunLumplook(int argc, const char* const* argv) {
         std::fprintf(out, "The level is in the text format (UDMF): dump/%s holds its TEXTMAP\n", TextmapFileName);
     std::fputs("Making Directory DUMP\n", out);
     // An existing dump directory is used, also one of another case (DUMP, as DOS made
-    // it); the files in it are replaced. Else it is made.
+    // it); the files in it are replaced. Else it is made; where it cannot be, that is
+    // the one report, and nothing is written into it.
     char directory[16];
     if (platform::FindDirectory("dump", directory, sizeof directory) == 0) {
-        SetDumpDirectory(directory);
+        SetDumpDirectory(directory, true);
     } else {
-        SetDumpDirectory("dump");
-        platform::MakeDirectory("dump");  // a failure shows in each dump's report
+        const int made = platform::MakeDirectory("dump");
+        const bool usable = made == 0 || platform::FindDirectory("dump", directory, sizeof directory) == 0;
+        SetDumpDirectory(usable && made != 0 ? directory : "dump", usable);
+        if (!usable) ReportWriteError("dump", made);
     }
     FlushMessages();
+    // No output of an earlier run stays beside this run's (outputs.h).
+    RemoveEarlierOutputs(form.Format == LevelFormat::Text);
 
     if (form.Format == LevelFormat::Text) {
-        // The TEXTMAP instead of the ten lumps; their files of an earlier run go.
-        RemoveLevelDumps();
+        // The TEXTMAP instead of the ten lumps.
         if (platform::BreakPending()) EndRunByBreak();
         // The text stays for level.json (ReleaseRunMemory gives it back).
-        const bool dumped = DumpTextLevel(Run.WadName, NextEntry()) && FillDrawingFromTextmap(Drawing, Textmap);
-        if (platform::BreakPending()) EndRunByBreak();  // a textmap.txt the break cut short is removed
+        const DumpEnd dumped = DumpTextLevel(Run.WadName, NextEntry());
+        const bool filled = dumped == DumpEnd::Written && FillDrawingFromTextmap(Drawing, Textmap);
+        // A textmap.txt the break cut short is removed.
+        if (dumped == DumpEnd::Broken || platform::BreakPending()) EndRunByBreak();
         CloseWadReporting(Run.Directory);
-        if (!dumped) AbortWithMessage("Out of Memory");
+        if (!filled) AbortWithMessage("Out of Memory");
     } else {
         // The ten lumps after the marker, in directory order, one dump file each.
-        RemoveTextmapDump();
         for (int position = 0; position < LevelLumpCount; ++position) {
             if (platform::BreakPending()) EndRunByBreak();
             switch (DumpLump(Run.WadName, NextEntry(), DumpRowFor(form, position))) {
@@ -252,10 +264,12 @@ void RunLumplook(int argc, const char* const* argv) {
     FitView(Run.View, Drawing);
     DrawLinedefs(Run.View, Drawing);
     PlotThings(Run.View, Drawing);
-    char picture[32];
-    std::snprintf(picture, sizeof picture, "%s/overview.png", DumpDirectory());
-    const int saved = platform::WritePicturePng(picture);
-    if (saved != 0) ReportWriteError(picture, saved);
+    if (DumpDirectoryUsable()) {
+        char picture[32];
+        std::snprintf(picture, sizeof picture, "%s/%s", DumpDirectory(), PictureFileName);
+        const int saved = platform::WritePicturePng(picture);
+        if (saved != 0) ReportWriteError(picture, saved);
+    }
     WriteOverviewSvg(Run.View, Drawing, Run.LevelName, Run.WadName);
     if (!WriteLevelFiles(form.Format, Run.WadName, Run.LevelName)) AbortWithMessage("Out of Memory");
     const bool doomNodes = form.Format != LevelFormat::Text && form.Nodes == nullptr && form.Subsectors == nullptr;

@@ -11,7 +11,7 @@ extern const char* const CreditLine;
 constexpr int StatusDone = 0;         // the level dumped and drawn, or the usage lines
 constexpr int StatusNoWad = 1;        // the WAD file cannot be opened
 constexpr int StatusNoLevel = 2;      // "Cant Find Level", or a name that is no level name
-constexpr int StatusWriteFailed = 4;  // a dump file or the picture could not be written (reported)
+constexpr int StatusWriteFailed = 4;  // an output in dump/ not written, an old one not removed, or dump/ not made (reported)
 
 // Runs the whole program with the command line (argv[0] the program's name) and ends
 // it with platform::ExitProgram and one of the statuses above (255 after a break:

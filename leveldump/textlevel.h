@@ -1,28 +1,22 @@
 // A level in the text format (UDMF, TEXTMAP right behind the marker): its TEXTMAP
-// written as dump/textmap.txt as it is, no .lev file (those of an earlier run are
-// removed, so that dump/ holds this level's files only); the text is kept for the
-// drawing (drawing.h), which is made from its vertex, linedef and thing blocks.
+// written as dump/textmap.txt as it is, no .lev file (those of an earlier run go at
+// the start, outputs.h); the text is kept for the drawing (drawing.h), which is made
+// from its vertex, linedef and thing blocks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "dumps.h"
+#include "outputs.h"
 
 namespace leveldump {
 
-// The dump file of the TEXTMAP lump, in "dump".
-constexpr const char* TextmapFileName = "textmap.txt";
 // The most TEXTMAP bytes read, written and parsed: some ten times the largest real
 // levels'. A longer lump's textmap.txt ends there with one comment line saying so.
 constexpr std::uint64_t TextmapLimit = 256ull << 20;
 // The most bytes textmap.txt can hold.
 constexpr std::uint64_t TextmapFileBound = TextmapLimit + CutLineRoom;
-
-// Removes the ten .lev files of an earlier run from "dump" (those that are there).
-void RemoveLevelDumps();
-// Removes textmap.txt of an earlier run (a level that is not in the text format).
-void RemoveTextmapDump();
 
 // The TEXTMAP text the dump read, kept for the drawing.
 struct HeldTextmap {
@@ -34,10 +28,11 @@ extern HeldTextmap Textmap;
 // Gives the text back; Textmap is empty again.
 void ReleaseTextmap();
 
-// Writes textmap.txt from the TEXTMAP lump's entry, reading the WAD file wadName, and
-// keeps the text read in Textmap. Says on the error stream where it is cut. False,
-// after closing what it opened, when memory for the text cannot be had.
-bool DumpTextLevel(const char* wadName, LumpEntry entry);
+// Writes textmap.txt (TextmapFileName) from the TEXTMAP lump's entry, reading the WAD
+// file wadName, and keeps the text read in Textmap. Says on the error stream where it
+// is cut. OutOfMemory, after closing what it opened, when memory for the text cannot be
+// had; Broken after a break request (the file is removed, Textmap holds what was read).
+DumpEnd DumpTextLevel(const char* wadName, LumpEntry entry);
 
 // A line on the error stream about textmap.txt: "dump/textmap.txt: text".
 void ReportTextmap(const char* text);

@@ -1,9 +1,12 @@
 // TEXTMAP parse: a scanner over the text's bytes and the blocks that the overview takes.
 #include "textmap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
+#include "console.h"
 #include "text.h"
 
 namespace leveldump {
@@ -18,7 +21,42 @@ struct Scanner {
     std::size_t TokenAt;    // where the last token starts
     std::string_view Word;  // the last Word token, or the inside of the last Text token
     bool Cut;               // the text ended inside a string or a comment
+    std::size_t CheckAt;    // the break is looked at again once At reaches it
+    bool Broken;            // a break request came in: the scan is at the end
 };
+
+// A TEXTMAP runs to hundreds of megabytes, and one blank run, comment, string or word
+// can be the whole of it: the scan looks at the break each time it has gone on by
+// BreakStride bytes, some milliseconds of work, wherever it is.
+constexpr std::size_t BreakStride = std::size_t{1} << 20;
+
+// True once a break request has come in; the scan then stands at the end of the text.
+bool Breaking(Scanner& s) {
+    if (s.Broken) return true;
+    if (s.At < s.CheckAt) return false;
+    s.CheckAt = s.At + BreakStride;
+    if (!platform::BreakPending()) return false;
+    s.Broken = true;
+    s.At = s.Source.size();
+    return true;
+}
+
+// Where the text holds what from on, looked for a stride at a time with the break
+// looked at between; npos when it is not there (or after the break).
+std::size_t FindFrom(Scanner& s, std::size_t from, std::string_view what) {
+    const std::size_t size = s.Source.size();
+    while (from < size) {
+        const std::size_t stop = size - from > BreakStride ? from + BreakStride : size;
+        // The stride's part, and what could begin in its last bytes.
+        const std::size_t end = stop + what.size() - 1 < size ? stop + what.size() - 1 : size;
+        const std::size_t found = s.Source.substr(0, end).find(what, from);
+        if (found != std::string_view::npos) return found;
+        from = stop;
+        s.At = from;
+        if (Breaking(s)) return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
 
 bool IsBlank(unsigned char c) { return c <= ' '; }
 
@@ -36,15 +74,16 @@ bool EndsWord(const Scanner& s, std::size_t at) {
 // Blanks and comments up to the next token.
 void SkipBlanks(Scanner& s) {
     const std::size_t size = s.Source.size();
-    while (s.At < size) {
+    while (s.At < size && !Breaking(s)) {
         const unsigned char c = static_cast<unsigned char>(s.Source[s.At]);
         if (IsBlank(c)) {
             ++s.At;
         } else if (c == '/' && s.At + 1 < size && s.Source[s.At + 1] == '/') {
-            const std::size_t end = s.Source.find('\n', s.At + 2);
+            const std::size_t end = FindFrom(s, s.At + 2, "\n");
             s.At = end == std::string_view::npos ? size : end + 1;
         } else if (c == '/' && s.At + 1 < size && s.Source[s.At + 1] == '*') {
-            const std::size_t end = s.Source.find("*/", s.At + 2);
+            const std::size_t end = FindFrom(s, s.At + 2, "*/");
+            if (s.Broken) return;
             if (end == std::string_view::npos) {
                 s.Cut = true;
                 s.At = size;
@@ -71,8 +110,16 @@ Token Next(Scanner& s) {
         case '(': case ')': case '\'': ++s.At; return Token::Stray;
         case '"': {
             // Up to the closing quote; a backslash takes the byte behind it with it.
+            const std::size_t start = s.At;
             std::size_t at = s.At + 1;
-            while (at < size && s.Source[at] != '"') at += s.Source[at] == '\\' ? 2 : 1;
+            while (at < size && s.Source[at] != '"') {
+                at += s.Source[at] == '\\' ? 2 : 1;
+                if (at >= s.CheckAt) {
+                    s.At = at;
+                    if (Breaking(s)) return Token::End;
+                    s.At = start;
+                }
+            }
             if (at >= size) {
                 s.Cut = true;
                 s.At = size;
@@ -84,7 +131,10 @@ Token Next(Scanner& s) {
         }
         default: {
             const std::size_t start = s.At;
-            while (s.At < size && !EndsWord(s, s.At)) ++s.At;
+            while (s.At < size && !EndsWord(s, s.At)) {
+                ++s.At;
+                if (Breaking(s)) return Token::End;
+            }
             s.Word = s.Source.substr(start, s.At - start);
             return Token::Word;
         }
@@ -142,14 +192,18 @@ bool ReadNumber(std::string_view word, long double& value) {
             ++exponent;  // a dropped digit in front of the point
         }
     };
+    // A hexadecimal or octal number past 64 bits is over every range it is held to:
+    // it is taken as huge, as an over-long decimal one is.
+    bool huge = false;
     if (word.size() - i > 2 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X')) {
         for (i += 2; i < word.size(); ++i) {
             const int d = DigitValue(word[i]);
             if (d >= 16) return false;
-            if (mantissa >> 60 != 0) return false;  // over 64 bits
-            mantissa = mantissa * 16 + static_cast<unsigned>(d);
+            if (mantissa >> 60 != 0) huge = true;
+            else mantissa = mantissa * 16 + static_cast<unsigned>(d);
         }
-        value = negative ? -static_cast<long double>(mantissa) : static_cast<long double>(mantissa);
+        const long double magnitude = huge ? HUGE_VALL : static_cast<long double>(mantissa);
+        value = negative ? -magnitude : magnitude;
         return true;
     }
     const std::size_t first = i;
@@ -185,13 +239,13 @@ bool ReadNumber(std::string_view word, long double& value) {
         mantissa = 0;
         for (std::size_t k = first; k < word.size(); ++k) {
             if (word[k] > '7') return false;
-            if (mantissa >> 61 != 0) return false;  // over 64 bits
-            mantissa = mantissa * 8 + static_cast<unsigned>(word[k] - '0');
+            if (mantissa >> 61 != 0) huge = true;
+            else mantissa = mantissa * 8 + static_cast<unsigned>(word[k] - '0');
         }
         exponent = 0;
     }
-    long double magnitude = static_cast<long double>(mantissa);
-    if (mantissa != 0 && exponent != 0) {
+    long double magnitude = huge ? HUGE_VALL : static_cast<long double>(mantissa);
+    if (!huge && mantissa != 0 && exponent != 0) {
         if (exponent > 4000) magnitude = HUGE_VALL;
         else if (exponent < -4000) magnitude = 0;
         else magnitude *= std::pow(10.0L, static_cast<long double>(exponent));
@@ -308,8 +362,46 @@ void Store(TextTable<Record>& table, const Record& record) {
 // A sidefront or sideback as a sidedef number: any negative one is none.
 std::int64_t SideNumber(std::int32_t side) { return side < 0 ? -1 : side; }
 
-void Commit(Block block, const Building& b, TextmapParse& parse) {
+// A spoiled block: counted as seen and as dropped, not stored.
+template <typename Record>
+void Drop(TextTable<Record>& table) {
+    if (table.Seen != 0xFFFFFFFFu) ++table.Seen;
+    if (table.Dropped != 0xFFFFFFFFu) ++table.Dropped;
+}
+
+// The vertex a block with a grammar error leaves in its place until the end of the
+// parse, so that the vertex numbers behind it still count it: no coordinate is below
+// -32768.
+constexpr std::int32_t SpoiledCoordinate = INT32_MIN;
+
+// A spoiled vertex: stored as its place holder, counted as dropped.
+template <typename Vertex>
+void HoldPlace(TextTable<Vertex>& table) {
+    Store(table, Vertex{SpoiledCoordinate, SpoiledCoordinate});
+    if (table.Dropped != 0xFFFFFFFFu) ++table.Dropped;
+}
+
+// A block that left the grammar is dropped: a vertex holds its place (dropped at the
+// end of the parse, with the linedefs that name it); a linedef or a thing is not
+// stored. Each still counts as seen. A sidedef or a sector, which only level.json
+// takes, is kept as far as it was read (textmap.h).
+void Commit(Block block, const Building& b, bool spoiled, TextmapParse& parse) {
     TextRecordTables* records = parse.Records;
+    if (spoiled && block == Block::Vertex) {
+        HoldPlace(parse.Vertexes);
+        if (records != nullptr) HoldPlace(records->Vertexes);
+        return;
+    }
+    if (spoiled && block == Block::Linedef) {
+        Drop(parse.Linedefs);
+        if (records != nullptr) Drop(records->Linedefs);
+        return;
+    }
+    if (spoiled && block == Block::Thing) {
+        Drop(parse.Things);
+        if (records != nullptr) Drop(records->Things);
+        return;
+    }
     switch (block) {
         case Block::Vertex:
             Store(parse.Vertexes, b.Vertex);
@@ -360,16 +452,26 @@ void Commit(Block block, const Building& b, TextmapParse& parse) {
 struct Parser {
     Scanner Scan;
     TextmapParse* Parse;
+    bool Spoiled;  // the block being read has left the grammar
 };
 
-// The first error's line: that of the token outside the grammar.
+// The first error's line: that of the token outside the grammar. The lines before it
+// are counted a stride at a time, with the break looked at between.
 void NoteError(Parser& p) {
+    p.Spoiled = true;
     if (p.Parse->ErrorLine != 0) return;
-    const std::size_t at = p.Scan.TokenAt;
-    std::uint32_t line = 1;
-    for (std::size_t i = 0; i < at && i < p.Scan.Source.size(); ++i)
-        if (p.Scan.Source[i] == '\n' && line < 0xFFFFFFFFu) ++line;
-    p.Parse->ErrorLine = line;
+    const std::size_t at = p.Scan.TokenAt < p.Scan.Source.size() ? p.Scan.TokenAt : p.Scan.Source.size();
+    std::uint64_t lines = 1;
+    for (std::size_t from = 0; from < at; from += BreakStride) {
+        const std::string_view part = p.Scan.Source.substr(from, at - from < BreakStride ? at - from : BreakStride);
+        lines += static_cast<std::uint64_t>(std::count(part.begin(), part.end(), '\n'));
+        if (platform::BreakPending()) {
+            p.Scan.Broken = true;
+            p.Scan.At = p.Scan.Source.size();
+            return;
+        }
+    }
+    p.Parse->ErrorLine = lines < 0xFFFFFFFFu ? static_cast<std::uint32_t>(lines) : 0xFFFFFFFFu;
 }
 
 // After a token outside the grammar: the tokens up to the end of the assignment (a
@@ -407,6 +509,7 @@ Token Assignment(Parser& p, std::string_view key, Block block, Building* b) {
 void ParseBlock(Parser& p, Block block) {
     Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0, {}, {}, {0, 0, "-", "-", "-", 0},
                {0, 0, {}, {}, 160, 0, 0}};
+    p.Spoiled = false;
     for (;;) {
         Token t = Next(p.Scan);
         if (t == Token::Word && IsIdentifier(p.Scan.Word)) t = Assignment(p, p.Scan.Word, block, &b);
@@ -415,11 +518,11 @@ void ParseBlock(Parser& p, Block block) {
             t = SkipToEnd(p);
         }
         if (t == Token::End) {
-            p.Parse->Cut = true;  // the block has no end: not taken
+            if (!p.Scan.Broken) p.Parse->Cut = true;  // the block has no end: not taken
             return;
         }
         if (t == Token::Close) {
-            Commit(block, b, *p.Parse);
+            Commit(block, b, p.Spoiled, *p.Parse);
             return;
         }
     }
@@ -434,22 +537,68 @@ Block BlockNamed(std::string_view name) {
     return Block::Other;
 }
 
+// The vertexes of spoiled blocks dropped, those behind them renumbered, and every
+// linedef that names a dropped vertex dropped too (the drawing's tables, or
+// level.json's). In place: while the linedefs are renumbered, each kept vertex holds
+// its two 16-bit coordinates in X and its new number in Y (a dropped one -1); then the
+// kept ones move to their new places.
+template <typename Vertex, typename Linedef>
+void DropSpoiledVertexes(TextTable<Vertex>& vertexes, TextTable<Linedef>& linedefs) {
+    const std::uint32_t stored = vertexes.Count;
+    std::int32_t kept = 0;
+    for (std::uint32_t k = 0; k < stored; ++k) {
+        Vertex& v = vertexes.Records[k];
+        if (v.X == SpoiledCoordinate) {
+            v.Y = -1;
+            continue;
+        }
+        const std::uint32_t packed = (static_cast<std::uint32_t>(v.X) & 0xFFFFu) | (static_cast<std::uint32_t>(v.Y) << 16);
+        v = Vertex{static_cast<std::int32_t>(packed), kept++};
+    }
+    std::uint32_t keptLines = 0;
+    for (std::uint32_t i = 0; i < linedefs.Count; ++i) {
+        Linedef line = linedefs.Records[i];
+        bool namesDropped = false;
+        for (std::uint32_t* end : {&line.V1, &line.V2}) {
+            if (*end >= stored) {
+                *end = NoVertex;  // no vertex of the table, before as after
+            } else if (vertexes.Records[*end].Y < 0) {
+                namesDropped = true;
+            } else {
+                *end = static_cast<std::uint32_t>(vertexes.Records[*end].Y);
+            }
+        }
+        if (!namesDropped) linedefs.Records[keptLines++] = line;
+    }
+    linedefs.Count = keptLines;
+    for (std::uint32_t k = 0; k < stored; ++k) {
+        const Vertex v = vertexes.Records[k];
+        if (v.Y < 0) continue;
+        const std::uint32_t packed = static_cast<std::uint32_t>(v.X);
+        vertexes.Records[v.Y] = Vertex{static_cast<std::int16_t>(packed & 0xFFFFu), static_cast<std::int16_t>(packed >> 16)};
+    }
+    vertexes.Count = static_cast<std::uint32_t>(kept);
+}
+
 }  // namespace
 
 void ParseTextmap(std::string_view text, TextmapParse& parse) {
-    for (auto* counts : {&parse.Vertexes.Count, &parse.Vertexes.Seen, &parse.Linedefs.Count, &parse.Linedefs.Seen,
-                         &parse.Things.Count, &parse.Things.Seen})
+    for (auto* counts : {&parse.Vertexes.Count, &parse.Vertexes.Seen, &parse.Vertexes.Dropped, &parse.Linedefs.Count,
+                         &parse.Linedefs.Seen, &parse.Linedefs.Dropped, &parse.Things.Count, &parse.Things.Seen,
+                         &parse.Things.Dropped})
         *counts = 0;
     parse.SectorsSeen = 0;
     if (TextRecordTables* r = parse.Records; r != nullptr) {
-        for (auto* counts : {&r->Vertexes.Count, &r->Vertexes.Seen, &r->Linedefs.Count, &r->Linedefs.Seen,
-                             &r->Sidedefs.Count, &r->Sidedefs.Seen, &r->Sectors.Count, &r->Sectors.Seen,
-                             &r->Things.Count, &r->Things.Seen})
+        for (auto* counts : {&r->Vertexes.Count, &r->Vertexes.Seen, &r->Vertexes.Dropped, &r->Linedefs.Count,
+                             &r->Linedefs.Seen, &r->Linedefs.Dropped, &r->Sidedefs.Count, &r->Sidedefs.Seen,
+                             &r->Sidedefs.Dropped, &r->Sectors.Count, &r->Sectors.Seen, &r->Sectors.Dropped,
+                             &r->Things.Count, &r->Things.Seen, &r->Things.Dropped})
             *counts = 0;
     }
     parse.ErrorLine = 0;
     parse.Cut = false;
-    Parser p{{text, 0, 0, {}, false}, &parse};
+    parse.Broken = false;
+    Parser p{{text, 0, 0, {}, false, 0, false}, &parse, false};
     for (;;) {
         const Token t = Next(p.Scan);
         if (t == Token::End) break;
@@ -470,6 +619,10 @@ void ParseTextmap(std::string_view text, TextmapParse& parse) {
         NoteError(p);
     }
     if (p.Scan.Cut) parse.Cut = true;
+    parse.Broken = p.Scan.Broken;
+    if (!parse.Broken && parse.Vertexes.Dropped > 0) DropSpoiledVertexes(parse.Vertexes, parse.Linedefs);
+    if (!parse.Broken && parse.Records != nullptr && parse.Records->Vertexes.Dropped > 0)
+        DropSpoiledVertexes(parse.Records->Vertexes, parse.Records->Linedefs);
 }
 
 }  // namespace leveldump

@@ -9,6 +9,8 @@
 // block's v1, v2 and its flag keys as the DOOM flag bits, each thing block's x, y and
 // type. Every other block and key is skipped. It reads the text once, front to back,
 // in time linear in its length, and stores no more records than the caller has room for.
+// Its numbers are clamped alike: decimal, octal, hexadecimal or float, one past its
+// range (or past 64 bits) is held to the range's end.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,7 @@ struct TextTable {
     std::uint32_t Room;
     std::uint32_t Count;  // records stored: the first Count blocks of the kind
     std::uint32_t Seen;   // blocks of the kind in the text, stored or not (held at 0xFFFFFFFF)
+    std::uint32_t Dropped;  // of those, blocks that left the grammar (held at 0xFFFFFFFF)
 };
 
 // Every record of the five kinds, for level.json: the vertexes, linedefs and things as
@@ -76,17 +79,25 @@ struct TextmapParse {
     // (held at 0xFFFFFFFF).
     std::uint32_t SectorsSeen;
     // The first place where the text leaves the grammar: its line (from 1), 0 for none.
-    // The parse goes on behind it (to the end of the assignment or the block).
+    // The parse goes on behind it (to the end of the assignment or the block). A
+    // vertex, linedef or thing block in which the text leaves the grammar is dropped
+    // (from Records too), and so is every linedef that names a dropped vertex; the
+    // vertexes behind a dropped one move up a number. A sidedef or sector block (kept
+    // for level.json only) is kept as far as it was read, so that the numbers the
+    // linedefs and sidedefs give keep their meaning.
     std::uint32_t ErrorLine;
     // The text ends inside a block, a string or a comment: the block is not taken.
     bool Cut;
+    // A break request came in (platform::BreakPending, looked at every megabyte or
+    // so): the parse ended there, and what it stored is not the whole text's.
+    bool Broken;
     // Where the records for level.json go; nullptr: none are kept.
     TextRecordTables* Records;
 };
 
-// Parses text into the tables' room (set Records and Room first; Count, Seen,
-// SectorsSeen, ErrorLine and Cut are set here). A first call with no room counts the blocks of each kind, so
-// that the caller can size the room for a second.
+// Parses text into the tables' room (set Records and Room first; Count, Seen, Dropped,
+// SectorsSeen, ErrorLine, Cut and Broken are set here). A first call with no room
+// counts the blocks of each kind, so that the caller can size the room for a second.
 void ParseTextmap(std::string_view text, TextmapParse& parse);
 
 }  // namespace leveldump

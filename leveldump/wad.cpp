@@ -1,6 +1,8 @@
 // The level dumper's WAD: the close that reports a failed read, the level lookup.
 #include "wad.h"
 
+#include <cstdint>
+
 #include "console.h"
 #include "messages.h"
 #include "text.h"
@@ -28,14 +30,28 @@ bool PassesNameTest(const char* levelName) {
     return levelName[0] != '\0' && levelName[1] != '\0' && levelName[2] == 'M';
 }
 
-bool FindLevel(WadStream& stream, const char* levelName, LumpEntry& entry) {
-    // A directory can run for gigabytes (the walk goes on into whatever follows it):
-    // the break is looked at every BreakCheckEntries entries.
-    constexpr std::uint32_t BreakCheckEntries = 4096;
-    for (std::uint32_t walked = 0; ReadLumpEntry(stream, entry); ++walked) {
-        if (wadfile::EntryNameIs(entry, levelName)) return true;
-        if (walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) return false;
+DirectoryWalk StartWalk(WadStream& stream, std::int64_t limit) {
+    const std::int64_t behind = stream.Size > stream.Position ? stream.Size - stream.Position : 0;
+    const std::int64_t held = behind / static_cast<std::int64_t>(LumpEntryBytes);
+    return DirectoryWalk{&stream, limit < held ? (limit > 0 ? limit : 0) : held, 0, false};
+}
+
+bool WalkEntry(DirectoryWalk& walk, LumpEntry& entry) {
+    if (walk.Broken || walk.Left <= 0) return false;
+    if (walk.Walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) {
+        walk.Broken = true;
+        return false;
     }
+    if (!ReadLumpEntry(*walk.Stream, entry)) return false;
+    --walk.Left;
+    ++walk.Walked;
+    return true;
+}
+
+bool FindLevel(WadStream& stream, const char* levelName, LumpEntry& entry) {
+    DirectoryWalk walk = StartWalk(stream, INT64_MAX);
+    while (WalkEntry(walk, entry))
+        if (wadfile::EntryNameIs(entry, levelName)) return true;
     return false;
 }
 

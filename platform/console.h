@@ -35,6 +35,11 @@ void StartConsole(const ConsoleSetup& setup);
 // is drawn after it, and ExitProgram then only exits.
 void EndScreen();
 
+// Writes out what the standard output stream holds (a line tool's own formatted
+// lines). A write that fails is kept, and named at the end by the system's cause
+// ("I/O error 9 (Bad file descriptor) on standard output").
+void FlushStandardOutput();
+
 // The I/O error stop: writes one line at the console, for example
 //   QUOMEL: I/O error 13 (Permission denied) on QUOMEL.CFG
 // then ExitProgram(code). Called by program code after a failed file operation (files.h).

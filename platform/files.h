@@ -74,6 +74,9 @@ bool IsDosDeviceName(std::string_view file);
 // both are redirected to), so that a line one leaves open is continued by the other.
 bool StreamsShareFile(std::FILE* first, std::FILE* second);
 
+// The code of a write that failed with the system's error: ErrorDiskWrite for a full
+// disk, a full quota or the file size limit (the short write of DOS), else error.
+int WriteErrorCode(int error);
 // The system's description of a code ("Permission denied"; "Read past end of file"
 // for 100, "Disk write error" for 101).
 const char* ErrorText(int code);

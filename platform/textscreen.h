@@ -58,6 +58,11 @@ struct ConsoleSetup {
     // The exit status of a run whose standard output could not be written or closed:
     // 101, the I/O error stop's disk write error (QUOMEL, wadpicker); LUMPLOOK's own 3.
     int OutputFailedStatus = 101;
+    // true: a reader of standard output that quits early (a pipe without a reader)
+    // makes the writes fail with EPIPE, the output's write error, and the program goes
+    // on with its work (LUMPLOOK: the dumps are its job); false: SIGPIPE ends the
+    // program, the terminal given back first.
+    bool ClosedPipeIsWriteError = false;
 };
 
 }  // namespace platform

@@ -179,9 +179,9 @@ void ExitProgram(int status) {
         std::longjmp(*Console.Catch, 1);
     }
     // The last write and the close of standard output: lost lines are no success.
-    if (!CloseStandardOutput()) {
+    if (const int lost = CloseStandardOutput(); lost != 0) {
         StopLine line{};
-        BuildStopLine(line, ErrorDiskWrite, "standard output");
+        BuildStopLine(line, lost, "standard output");
         LineText text = StopLineText(line);
         text.AppendChar('\n');
         std::fwrite(text.Chars, 1, text.Size(), stderr);

@@ -40,11 +40,6 @@ void CopyName(FileHandle& file, std::string_view name) {
     file.Name[n] = '\0';
 }
 
-// A full disk (or a full quota) is the short write of DOS, and so is a write past
-// the file size limit (SIGXFSZ is ignored, so the system answers it with EFBIG).
-int WriteErrorCode(int error) {
-    return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? ErrorDiskWrite : error;
-}
 
 // A file without its owner's write bit is read-only, as with DOS's attribute: it is
 // neither written, nor deleted, nor replaced by a rename. The mode bits decide, so
@@ -103,6 +98,12 @@ int OpenByName(FileHandle& file, std::string_view name, FileOperation operation,
 }
 
 }  // namespace
+
+// A full disk (or a full quota) is the short write of DOS, and so is a write past
+// the file size limit (SIGXFSZ is ignored, so the system answers it with EFBIG).
+int WriteErrorCode(int error) {
+    return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? ErrorDiskWrite : error;
+}
 
 static_assert(ErrorFileNotFound == ENOENT);
 

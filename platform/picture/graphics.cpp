@@ -462,7 +462,7 @@ int WritePng(std::string_view path, const PngLayout& layout) {
     png_text entries[MostTexts];
     if (setjmp(png_jmpbuf(png))) {
         // libpng reports a failed write through this jump.
-        const int code = errno != 0 && errno != ENOSPC && errno != EFBIG ? errno : ErrorDiskWrite;
+        const int code = WriteErrorCode(errno != 0 ? errno : ErrorDiskWrite);
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         DeleteFile(path);
@@ -508,7 +508,7 @@ int WritePng(std::string_view path, const PngLayout& layout) {
     int code = std::fflush(file) == 0 && std::ferror(file) == 0 ? 0 : (errno != 0 ? errno : ErrorDiskWrite);
     if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : ErrorDiskWrite;
     if (code != 0) DeleteFile(path);
-    return code == ENOSPC || code == EFBIG ? ErrorDiskWrite : code;
+    return WriteErrorCode(code);
 }
 
 }  // namespace

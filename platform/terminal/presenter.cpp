@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files.h"
 #include "terminal/escapes.h"
 #include "terminal/screenmodel.h"
 #include "terminal/termglyphs.h"
@@ -37,23 +38,38 @@ void Send(const char* bytes, std::size_t count) {
     if (Term.OutputFailed) return;
     // Through the standard output stream, so that the order with the program's own
     // formatted output is kept.
-    if (std::fwrite(bytes, 1, count, stdout) != count) Term.OutputFailed = true;
+    if (std::fwrite(bytes, 1, count, stdout) != count) NoteOutputFailure();
 }
 
 void Send(std::string_view text) { Send(text.data(), text.size()); }
 
-bool CloseStandardOutput() {
-    bool failed = Term.OutputFailed;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed = true;
+void NoteOutputFailure() {
+    Term.OutputFailed = true;
+    if (Term.OutputError == 0) Term.OutputError = WriteErrorCode(errno != 0 ? errno : ErrorDiskWrite);
+}
+
+int CloseStandardOutput() {
+    if (std::fflush(stdout) != 0) NoteOutputFailure();
+    if (std::ferror(stdout) != 0 && Term.OutputError == 0) {
+        // A write failed in the stream without its cause kept (a line the stream wrote
+        // out by itself): a write of nothing names it where the descriptor is the cause
+        // (not open for writing); else the disk write error stands for it.
+        errno = 0;
+        Term.OutputError = ::write(STDOUT_FILENO, "", 0) != 0 && errno != 0 ? errno : ErrorDiskWrite;
+    }
     // A write that fails only at the close (a full disk over NFS, say) shows here; an
     // interrupted close has released the descriptor all the same.
-    if (::close(STDOUT_FILENO) != 0 && errno != EINTR) failed = true;
-    return !failed;
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && Term.OutputError == 0) Term.OutputError = WriteErrorCode(errno);
+    return Term.OutputError;
 }
 
 void Flush() {
     if (Term.TestMode || Term.OutputFailed) return;
-    if (std::fflush(stdout) != 0) Term.OutputFailed = true;
+    if (std::fflush(stdout) != 0) NoteOutputFailure();
+}
+
+void FlushStandardOutput() {
+    if (std::fflush(stdout) != 0) NoteOutputFailure();
 }
 
 // ---- Colours and cursor -----------------------------------------------------------------

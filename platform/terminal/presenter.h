@@ -20,9 +20,12 @@ void Send(const char* bytes, std::size_t count);
 void Send(std::string_view text);
 // Sends what is written so far.
 void Flush();
-// The last write and the close of standard output, at the program's end: false when
-// a write to it failed at any time or the close reports an error (ExitProgram).
-bool CloseStandardOutput();
+// A write of standard output failed (errno its cause): nothing more is sent, and the
+// first cause is kept for the end's report.
+void NoteOutputFailure();
+// The last write and the close of standard output, at the program's end: 0, or the
+// cause of the first write that failed at any time or of a failed close (ExitProgram).
+int CloseStandardOutput();
 
 // Sets the terminal's colours to attr, sending only the half that changes.
 void SetColours(std::uint8_t attr);

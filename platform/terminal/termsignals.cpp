@@ -132,8 +132,9 @@ extern "C" void OnContinueSignal(int) {
 
 // How the program handles a signal: the break request, a key, a stop, the continue,
 // the resize repaint, SIGXFSZ ignored (a write past the file size limit is then a
-// short write, the disk write error, never the end with a partial file), and every
-// other one gives the terminal back and ends the program.
+// short write, the disk write error, never the end with a partial file), SIGPIPE
+// ignored where the setup asks (the write to a pipe without a reader then fails with
+// EPIPE), and every other one gives the terminal back and ends the program.
 struct sigaction ActionFor(int signal) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -156,7 +157,7 @@ struct sigaction ActionFor(int signal) {
         // A program without the screen repaints nothing, but a picture it shows does.
         action.sa_handler = Term.UsesScreen || Term.PictureShown ? OnResizeSignal : SIG_DFL;
         action.sa_flags = SA_RESTART;
-    } else if (signal == SIGXFSZ) {
+    } else if (signal == SIGXFSZ || (signal == SIGPIPE && Term.PipeWriteError)) {
         action.sa_handler = SIG_IGN;
         action.sa_flags = 0;
     }
@@ -297,6 +298,7 @@ int SetModes(const termios& modes) {
 int TerminalStart(const ConsoleSetup& setup) {
     if (int status = OpenClosedStandardDescriptors()) return status;
     ResetTerminal(false, setup.UsesScreen, setup.Break);
+    Term.PipeWriteError = setup.ClosedPipeIsWriteError;
     Term.InIsTerminal = isatty(Term.InFd) == 1;
     Term.OutIsTerminal = isatty(Term.OutFd) == 1;
     const char* colourTerm = std::getenv("COLORTERM");

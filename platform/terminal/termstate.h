@@ -69,6 +69,8 @@ struct TerminalState {
     int Columns;         // terminal size
     int Rows;
     bool OutputFailed;   // a write to the terminal failed: nothing more is sent
+    int OutputError;     // the cause of the first failed write of standard output (WriteErrorCode), 0 for none
+    bool PipeWriteError; // SIGPIPE is ignored: a pipe without a reader fails the write (ConsoleSetup)
     bool PictureShown;   // a picture is on the alternate screen (termpicture.cpp)
 
     // What the terminal shows of the model.

@@ -4,6 +4,7 @@
 // pass without room counts the blocks; a second with room for some of them stores
 // exactly the first ones of each kind and finds the same counts, error line and
 // cut; every coordinate lies in -32768..32767; the error line lies in the text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<leveldump::DrawLinedef> linedefs(RoomFor(counted.Linedefs));
     std::vector<leveldump::DrawThing> things(RoomFor(counted.Things));
     leveldump::TextmapParse parse{};
-    parse.Vertexes = {vertexes.data(), static_cast<std::uint32_t>(vertexes.size()), 0, 0};
-    parse.Linedefs = {linedefs.data(), static_cast<std::uint32_t>(linedefs.size()), 0, 0};
-    parse.Things = {things.data(), static_cast<std::uint32_t>(things.size()), 0, 0};
+    parse.Vertexes = {vertexes.data(), static_cast<std::uint32_t>(vertexes.size()), 0, 0, 0};
+    parse.Linedefs = {linedefs.data(), static_cast<std::uint32_t>(linedefs.size()), 0, 0, 0};
+    parse.Things = {things.data(), static_cast<std::uint32_t>(things.size()), 0, 0, 0};
     leveldump::ParseTextmap(text, parse);
 
     if (parse.Vertexes.Seen != counted.Vertexes.Seen || parse.Linedefs.Seen != counted.Linedefs.Seen ||
@@ -52,9 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the second parse counted other blocks than the first");
     if (parse.ErrorLine != counted.ErrorLine || parse.Cut != counted.Cut)
         Fail("the second parse found another error line or cut than the first");
-    if (parse.Vertexes.Count != vertexes.size() || parse.Linedefs.Count != linedefs.size() ||
-        parse.Things.Count != things.size())
-        Fail("the parse stored other than the first blocks up to its room");
+    if (parse.Vertexes.Dropped != counted.Vertexes.Dropped || parse.Linedefs.Dropped != counted.Linedefs.Dropped ||
+        parse.Things.Dropped != counted.Things.Dropped)
+        Fail("the second parse dropped other blocks than the first");
+    // The first blocks up to the room, less the spoiled ones (and the linedefs that
+    // name a dropped vertex).
+    const std::uint32_t goodThings = parse.Things.Seen - parse.Things.Dropped;
+    if (parse.Things.Count != std::min<std::size_t>(goodThings, things.size()))
+        Fail("the parse stored other than the first whole things up to its room");
+    if (parse.Vertexes.Count > vertexes.size() || parse.Vertexes.Count + parse.Vertexes.Dropped < vertexes.size())
+        Fail("the parse stored other than the first whole vertexes up to its room");
+    if (parse.Linedefs.Count > std::min<std::size_t>(parse.Linedefs.Seen - parse.Linedefs.Dropped, linedefs.size()))
+        Fail("the parse stored more linedefs than the whole ones up to its room");
+    for (std::uint32_t i = 0; i < parse.Linedefs.Count && parse.Vertexes.Dropped > 0; ++i)
+        for (const std::uint32_t end : {linedefs[i].V1, linedefs[i].V2})
+            if (end != leveldump::NoVertex && end >= parse.Vertexes.Count) Fail("a linedef names a dropped vertex");
+    vertexes.resize(parse.Vertexes.Count);
+    things.resize(parse.Things.Count);
     for (const leveldump::DrawVertex& v : vertexes)
         if (!InRange(v.X) || !InRange(v.Y)) Fail("a vertex outside -32768..32767");
     for (const leveldump::DrawThing& t : things)

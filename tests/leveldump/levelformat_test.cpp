@@ -201,9 +201,8 @@ TEST_F(LevelFormatsTest, ABrokenTextmapIsWrittenAsItIsAndReported) {
               "dump/textmap.txt: the text ends inside a block, a string or a comment: the picture leaves it out\n");
     ASSERT_EQ(leveldump::Drawing.LinedefCount, 1u);
     EXPECT_EQ(leveldump::Drawing.Linedefs[0].Flags, 5u);
-    ASSERT_EQ(leveldump::Drawing.ThingCount, 2u);
-    EXPECT_EQ(leveldump::Drawing.Things[0].Y, 0);  // "x = 500 y = 400" spoils both
-    EXPECT_EQ(leveldump::Drawing.Things[1].Type, 44);
+    ASSERT_EQ(leveldump::Drawing.ThingCount, 1u);  // "x = 500 y = 400" spoils its thing
+    EXPECT_EQ(leveldump::Drawing.Things[0].Type, 44);
 }
 
 // A TEXTMAP lump of 300 MiB (a hole of the file, zeros: blanks to the parse) is read,

@@ -1,5 +1,5 @@
 // overview.svg: read by a real XML parser (python3's xml.etree), its <line> and
-// <circle> elements exactly the linedefs and things the picture draws, each titled with
+// <circle> elements exactly the linedefs the picture draws and every thing, each titled with
 // its record's numbers; rendered by a real renderer (librsvg's rsvg-convert), whose lit
 // pixels fall where the picture's do. Its bound, and its failed write.
 #include <cstdio>
@@ -47,8 +47,8 @@ std::vector<std::vector<std::string>> ReadReport(const std::string& path) {
 }
 
 // The elements the test expects from the level's lumps: each linedef with both
-// vertexes, then each thing whose pixel is in the picture, with colour and title.
-std::vector<std::vector<std::string>> Expected(const Lumps& l, const Transform& t) {
+// vertexes, then every thing, with colour and title.
+std::vector<std::vector<std::string>> Expected(const Lumps& l) {
     std::vector<std::vector<std::string>> rows;
     char title[400];
     for (std::size_t i = 0; i < l.Lines.size(); ++i) {
@@ -64,8 +64,6 @@ std::vector<std::vector<std::string>> Expected(const Lumps& l, const Transform& 
     }
     for (std::size_t i = 0; i < l.Things.size(); ++i) {
         const Lumps::Thing& th = l.Things[i];
-        const int x = t.X(th.X), y = t.Y(th.Y);
-        if (x < 0 || x >= platform::GraphicsWidth || y < 0 || y >= platform::GraphicsHeight) continue;
         std::snprintf(title, sizeof title, "Thing %zu: type %d, angle %d, options %d, at (%d, %d)", i, th.Type, th.Angle,
                       th.Options, th.X, th.Y);
         rows.push_back({"circle", Hex(Palette[th.Type & 15]), title});
@@ -124,7 +122,7 @@ TEST_F(OverviewSvgTest, E1M1AndMap07AreTheirPicturesAsXmlElementsAndWhenRendered
         std::snprintf(viewBox, sizeof viewBox, "%d %d %d %d", -320 * fit.Scale - fit.OffsetX,
                       fit.OffsetY - 240 * fit.Scale, 640 * fit.Scale, 480 * fit.Scale);
         EXPECT_EQ(report[0], (std::vector<std::string>{"svg", "640", "480", viewBox})) << level.Name;
-        const auto expected = Expected(lumps, fit);
+        const auto expected = Expected(lumps);
         const std::vector<std::vector<std::string>> elements(report.begin() + 1, report.end());
         EXPECT_EQ(elements.size(), expected.size()) << level.Name;
         for (std::size_t i = 0; i < std::min(elements.size(), expected.size()); ++i)
@@ -227,7 +225,8 @@ TEST_F(OverviewSvgTest, TheWidestRecordsStayInTheirRoomAndAFailedWriteRemovesThe
         EXPECT_LT(line.size() + 1, leveldump::SvgElementRoom) << line.substr(0, 60);
         ++elements;
     }
-    EXPECT_EQ(elements, 4);  // the third linedef has no vertex 7; the third thing's pixel is outside
+    EXPECT_EQ(elements, 5);  // the third linedef has no vertex 7; the third thing, off the picture, is kept
+    EXPECT_NE(svg.find("<title>Thing 2: type 1, angle 0, options 0, at (100000, 0)</title>"), std::string::npos);
     EXPECT_LE(svg.size(), leveldump::SvgFrameRoom + 6 * leveldump::SvgElementRoom);
     EXPECT_NE(svg.find("Linedef 1: vertex 0 (-2147483648, -2147483648) to vertex 1 (2147483647, 2147483647), flags "
                        "0xFFFFFFFF, special -2147483648"),

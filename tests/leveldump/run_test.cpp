@@ -444,3 +444,43 @@ TEST_F(LumplookTest, AnExistingDumpDirectoryInAnotherCaseIsUsed) {
 
 }  // namespace
 }  // namespace lumplooktest
+
+namespace lumplooktest {
+namespace {
+
+// Ctrl-C during each walk over the directory: the lookup's, and the level list's
+// after a miss or after the usage lines. A break at each look at the break in turn
+// (9,000 entries before the level) ends the run with 255 and says nothing more on the
+// error stream; some breaks land in the list's walk.
+TEST_F(LumplookTest, EveryWalkOverTheDirectoryLooksAtTheBreak) {
+    wadbuild::Wad wad;
+    for (int k = 0; k < 9000; ++k) wad.Lumps.push_back(wadbuild::MakeLump("FILLER"));
+    wadbuild::AddLevel(wad, "E1M1", wadbuild::SampleLevel());
+    PutWad(wadbuild::Build(wad));
+    const std::string usage = OpeningLines() + "USAGE:LUMPLOOK <level_name>\n" + FormatLines;
+    struct Case {
+        std::vector<std::string> Arguments;
+        int Status;           // the run's without a break
+        std::string ListOut;  // standard output when the break lands in the list's walk
+    };
+    const Case cases[] = {{{"E3M3"}, 2, OpeningLines() + "Cant Find Level"}, {{}, 0, usage}};
+    for (const Case& c : cases) {
+        int inList = 0, check = 1;
+        for (;; ++check) {
+            platform::RaiseBreakAtCheckForTests(check);
+            const RunResult r = Run(c.Arguments);
+            if (r.Status != 255) {
+                EXPECT_EQ(r.Status, c.Status) << check;
+                EXPECT_EQ(r.Err, LevelHelp("DOOM1.WAD", "E1M1")) << check;
+                break;
+            }
+            EXPECT_EQ(r.Err, "") << check << ": the help goes on after the break";
+            if (r.Out == c.ListOut) ++inList;
+        }
+        platform::RaiseBreakAtCheckForTests(0);
+        EXPECT_GE(inList, 2) << c.ListOut << ": the list's walk never looks at the break";
+    }
+}
+
+}  // namespace
+}  // namespace lumplooktest

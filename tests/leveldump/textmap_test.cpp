@@ -24,9 +24,9 @@ struct Parsed {
 
 Parsed ParseText(const std::string& text) {
     Parsed p;
-    p.Parse.Vertexes = {p.Vertexes.data(), 16, 0, 0};
-    p.Parse.Linedefs = {p.Linedefs.data(), 16, 0, 0};
-    p.Parse.Things = {p.Things.data(), 16, 0, 0};
+    p.Parse.Vertexes = {p.Vertexes.data(), 16, 0, 0, 0};
+    p.Parse.Linedefs = {p.Linedefs.data(), 16, 0, 0, 0};
+    p.Parse.Things = {p.Things.data(), 16, 0, 0, 0};
     leveldump::ParseTextmap(text, p.Parse);
     p.Vertexes.resize(p.Parse.Vertexes.Count);
     p.Linedefs.resize(p.Parse.Linedefs.Count);
@@ -110,10 +110,21 @@ const Case Cases[] = {
     {"block and key names with case ignored", "VERTEX { X = 1; Y = 2; } Thing { TYPE = 3; }", "v(1,2)t(0,0,3)"},
     {"a stray token between blocks", "vertex { x = 1; y = 1; }\n}\n42\nvertex { x = 2; y = 2; }",
      "v(1,1)v(2,2) error@2"},
-    {"a broken assignment: the rest of it skipped", "vertex { x = 1; y 2; }\nvertex {\n x = = 3; y = 4; }",
-     "v(1,0)v(0,4) error@1"},
+    {"a broken assignment: the rest of it skipped, the block dropped",
+     "vertex { x = 1; y 2; }\nvertex {\n x = = 3; y = 4; }\nvertex { x = 5; y = 6; }", "v(5,6) error@1"},
     {"a missing semicolon before the brace ends the block", "vertex { x = 1; y = 2 }\nvertex { x = 3; y = 4; }",
-     "v(1,0)v(3,4) error@1"},
+     "v(3,4) error@1"},
+    {"a block with a grammar error is dropped with the linedefs that name its vertex",
+     "vertex { x = 0; y = 0; }\nvertex { x = 1000 y = 1000; }\nvertex { x = 5; y = -5; }\n"
+     "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 1; v2 = 2; }\nlinedef { v1 = 0; v2 = 2; }\n"
+     "linedef { v1 = 2; v2 = 9; }\nlinedef { v1 = 0; v2 = 2; blocking = = true; }\n"
+     "thing { x = 1; y = 1 type = 1; }\nthing { type = 2; }",
+     "v(0,0)v(5,-5)l(0,1,0)l(1,-,0)t(0,0,2) error@2"},
+    {"over-long hexadecimal and octal numbers clamp as decimal ones do",
+     "vertex { x = 0x10000000000000000; y = -0x123456789ABCDEF0123; }"
+     "vertex { x = 07777777777777777777777777; y = -1e999; } vertex { x = 99999999999999999999999; y = 0x7FFF; }"
+     "linedef { v1 = 0x100000000000000000; v2 = 0; } thing { type = 0xFFFFFFFFFFFFFFFFFFFF; }",
+     "v(32767,-32768)v(32767,-32768)v(32767,32767)l(-,0,0)t(0,0,2147483647)"},
     {"cut in the middle of a block", "vertex { x = 1; y = 2; }\nvertex { x = 3; y", "v(1,2) cut"},
     {"cut in the middle of a string", "vertex { x = 1; y = 2; }\nthing { comment = \"abc", "v(1,2) cut"},
     {"cut in the middle of a comment", "vertex { x = 1; y = 2; } /* the rest", "v(1,2) cut"},
@@ -156,6 +167,43 @@ TEST(Textmap, StoresUpToTheRoomAndCountsEveryBlock) {
 TEST(Textmap, TheErrorLineCountsFromOne) {
     EXPECT_EQ(ParseText("vertex { x = 1; y = 2; }\n\n\nvertex { = 4; }").Parse.ErrorLine, 4u);
     EXPECT_EQ(ParseText("{").Parse.ErrorLine, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// level.json's records drop what the drawing drops, and name the same vertexes.
+TEST(Textmap, TheRecordsForLevelJsonDropTheSpoiledBlocksAsTheDrawingDoes) {
+    const std::string text =
+        "vertex { x = 0; y = 0; }\nvertex { x = 1000 y = 1000; }\nvertex { x = 5; y = -5; }\n"
+        "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 2; v2 = 0; arg0 = 7; }\nthing { x = 1 y = 1; }\nthing { type = 2; }";
+    std::vector<leveldump::DataVertex> vertexes(16);
+    std::vector<leveldump::DataLinedef> linedefs(16);
+    std::vector<leveldump::DataSidedef> sidedefs(16);
+    std::vector<leveldump::DataSector> sectors(16);
+    std::vector<leveldump::DataThing> things(16);
+    leveldump::TextRecordTables records{{vertexes.data(), 16, 0, 0, 0}, {linedefs.data(), 16, 0, 0, 0},
+                                        {sidedefs.data(), 16, 0, 0, 0}, {sectors.data(), 16, 0, 0, 0},
+                                        {things.data(), 16, 0, 0, 0}};
+    Parsed p;
+    p.Parse.Records = &records;
+    p.Parse.Vertexes = {p.Vertexes.data(), 16, 0, 0, 0};
+    p.Parse.Linedefs = {p.Linedefs.data(), 16, 0, 0, 0};
+    p.Parse.Things = {p.Things.data(), 16, 0, 0, 0};
+    leveldump::ParseTextmap(text, p.Parse);
+    ASSERT_EQ(records.Vertexes.Count, 2u);
+    EXPECT_EQ(vertexes[1].X, 5);
+    EXPECT_EQ(vertexes[1].Y, -5);
+    ASSERT_EQ(records.Linedefs.Count, 1u);
+    EXPECT_EQ(linedefs[0].V1, 1u);
+    EXPECT_EQ(linedefs[0].V2, 0u);
+    EXPECT_EQ(linedefs[0].Args[0], 7);
+    ASSERT_EQ(records.Things.Count, 1u);
+    EXPECT_EQ(things[0].Type, 2);
+    EXPECT_EQ(p.Parse.Vertexes.Count, records.Vertexes.Count);
+    EXPECT_EQ(p.Parse.Linedefs.Count, records.Linedefs.Count);
+    EXPECT_EQ(p.Parse.Things.Count, records.Things.Count);
 }
 
 }  // namespace
