@@ -173,7 +173,7 @@ TEST_F(LevelPageBrowserTest, TheScreenshotLightsThePicturesPixels) {
 }
 
 // Through the DevTools protocol: "tag 3" finds every line and sector of tag 3; the
-// wheel zooms around the pointer down to 8 pixels a unit; a drag pans by the pixels
+// layers hide the things of a skill, a mode, a class; the wheel zooms around the pointer down to 8 pixels a unit; a drag pans by the pixels
 // dragged; a click keeps the line under it and the address follows.
 TEST_F(LevelPageBrowserTest, SearchZoomDragAndClick) {
     NEED_BROWSER();
@@ -192,6 +192,19 @@ TEST_F(LevelPageBrowserTest, SearchZoomDragAndClick) {
     ASSERT_FALSE(sectors.empty());
     EXPECT_EQ(std::string(report["search"]["lines"].GetString()), lines);
     EXPECT_EQ(std::string(report["search"]["sectors"].GetString()), sectors);
+
+    int all = 0, easyMediumSingle = 0, withoutMonsters = 0;
+    for (const rapidjson::Value& thing : Json["things"].GetArray()) {
+        const int flags = thing["flags"].GetInt();
+        all += (flags & 7) != 0;
+        if ((flags & 3) == 0 || (flags & 16) != 0) continue;
+        ++easyMediumSingle;
+        withoutMonsters += !(thing["class"].IsString() && std::string(thing["class"].GetString()) == "monster");
+    }
+    EXPECT_EQ(report["layers"]["all"].GetInt(), all);
+    EXPECT_EQ(report["layers"]["easy_medium_single"].GetInt(), easyMediumSingle);
+    EXPECT_EQ(report["layers"]["without_monsters"].GetInt(), withoutMonsters);
+    EXPECT_LT(withoutMonsters, easyMediumSingle);
 
     const rapidjson::Value& zoom = report["zoom"];
     EXPECT_GT(zoom["scale"].GetDouble(), 2 * report["load"]["scale"].GetDouble());

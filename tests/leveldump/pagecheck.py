@@ -7,8 +7,8 @@
 #   pagecheck.py drive PAGE OUT [TAG] the page driven through the DevTools protocol over
 #                                     --remote-debugging-pipe (JSON messages ended by NUL
 #                                     on descriptors 3 and 4): its load, a search "tag TAG",
-#                                     a wheel zoom, a drag and a click; what it showed, as
-#                                     JSON into OUT
+#                                     the layers, a wheel zoom, a drag and a click; what it
+#                                     showed, as JSON into OUT
 #   pagecheck.py measure PAGE OUT     the page's own timing (performance.now() around each
 #                                     draw): its first draw after the load, and the redraw
 #                                     of each of 20 wheel zoom steps and 20 drag steps, as
@@ -190,6 +190,16 @@ def drive(page, out, tag):
         report["search"] = pipe.evaluate("({text: document.getElementById('found').textContent,"
                                          " lines: document.getElementById('found').getAttribute('data-lines'),"
                                          " sectors: document.getElementById('found').getAttribute('data-sectors')})")
+        # The layers: hard, coop and deathmatch off leave the things of easy or medium in
+        # single play; monsters off then leaves the others of them.
+        report["layers"] = {"all": pipe.evaluate("levelPage.shownThings()")}
+        for name in ("hard", "coop", "deathmatch"):
+            pipe.evaluate("document.getElementById('layer-%s').click()" % name)
+        report["layers"]["easy_medium_single"] = pipe.evaluate("levelPage.shownThings()")
+        pipe.evaluate("document.getElementById('layer-monster').click()")
+        report["layers"]["without_monsters"] = pipe.evaluate("levelPage.shownThings()")
+        for name in ("hard", "coop", "deathmatch", "monster"):
+            pipe.evaluate("document.getElementById('layer-%s').click()" % name)
         # A wheel zoom at a point off the middle: the map point there stays there.
         x, y = report["load"]["width"] * 0.3, report["load"]["height"] * 0.6
         before = pipe.evaluate("levelPage.toMap(%f, %f)" % (x, y))
