@@ -2,18 +2,21 @@
 // pagecheck.py. The fragment's selection read back from the DOM (--dump-dom after
 // --virtual-time-budget); a screenshot in the DOS picture's colours against
 // overview.png's lit pixels; the search, a wheel zoom, a drag and a click through the
-// DevTools protocol; a hostile WAD's names shown as text, never run.
+// DevTools protocol; map.png under the lines, zoomed in; a hostile WAD's names shown
+// as text, never run.
 #include <rapidjson/document.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "levelreference.h"
 #include "lumplook_fixture.h"
+#include "picture/pngread.h"
 
 namespace lumplooktest {
 namespace {
@@ -170,6 +173,60 @@ TEST_F(LevelPageBrowserTest, TheScreenshotLightsThePicturesPixels) {
             found += near(pictureLit, pictureBox.X0 + (x - shotBox.X0) / scale, pictureBox.Y0 + (y - shotBox.Y0) / scale);
         }
     EXPECT_GE(found, shown * 97 / 100) << found << " of " << shown;
+}
+
+// map.png lies under the lines, aligned by its own transform: away from the lines and
+// things drawn over it, each sampled canvas pixel of the zoomed page shows the colour
+// of map.png's pixel at the same map point.
+TEST_F(LevelPageBrowserTest, MapPngIsTheLayerUnderTheLines) {
+    NEED_BROWSER();
+    if (!fs::exists(Freedoom1)) GTEST_SKIP() << "freedoom is not installed";
+    RunFreedoom("E1M1");
+    platform::ReadBackPicture map;
+    ASSERT_EQ(platform::ReadPalettePng("dump/map.png", map), 0);
+    std::map<std::string, std::string> texts(map.Texts.begin(), map.Texts.end());
+    const int s = std::stoi(texts.at("Map units per pixel")), left = std::stoi(texts.at("Map left")),
+              top = std::stoi(texts.at("Map top"));
+    // Zoomed in to 4 pixels a map unit, so that each canvas pixel's centre falls inside
+    // one of map.png's pixels, over the yard south of the start and the rooms about it.
+    const double scale = 4, cx = 2200, cy = 400;
+    ASSERT_EQ(std::system(("python3 " + Script + " zoomed dump/overview.html shot.png 4 2200 400").c_str()), 0);
+    ASSERT_EQ(std::system(("python3 " + Script + " rgb shot.png shot.rgb").c_str()), 0);
+    const std::string rgb = ReadWhole("shot.rgb");
+    ASSERT_GE(rgb.size(), 8u);
+    const int width = S32(rgb, 0), height = S32(rgb, 4);
+    const double w = width - 320, h = height;
+    const rapidjson::Value &vertexes = Json["vertexes"], &things = Json["things"], &lines = Json["linedefs"];
+    const auto nearDrawn = [&](double x, double y) {
+        const double reach = 4 / scale;
+        for (const auto& t : things.GetArray())
+            if (std::abs(t["x"].GetInt() - x) < 40 + reach && std::abs(t["y"].GetInt() - y) < 40 + reach) return true;
+        for (const auto& l : lines.GetArray()) {
+            const auto& a = vertexes[l["v1"].GetUint()];
+            const auto& b = vertexes[l["v2"].GetUint()];
+            const double x1 = a["x"].GetInt(), y1 = a["y"].GetInt(), dx = b["x"].GetInt() - x1, dy = b["y"].GetInt() - y1;
+            const double length = dx * dx + dy * dy;
+            const double t = length == 0 ? 0 : std::clamp(((x - x1) * dx + (y - y1) * dy) / length, 0.0, 1.0);
+            if (std::hypot(x - x1 - t * dx, y - y1 - t * dy) < reach + 2.0 * s) return true;
+        }
+        return false;
+    };
+    int compared = 0, same = 0;
+    for (int Y = 3; Y < height; Y += 7)
+        for (int X = 2; X < width - 320; X += 5) {
+            const double x = (X + 0.5 - w / 2) / scale + cx, y = cy - (Y + 0.5 - h / 2) / scale;
+            const int px = static_cast<int>(std::floor((x - left) / s)), py = static_cast<int>(std::floor((top - y) / s));
+            if (px < 0 || py < 0 || px >= map.Width || py >= map.Height || nearDrawn(x, y)) continue;
+            const int index = map.Pixels[static_cast<std::size_t>(py) * map.Width + px];
+            if (index == 0) continue;  // the void: the page's own background shows
+            ++compared;
+            const std::size_t at = 8 + 3 * (static_cast<std::size_t>(Y) * width + X);
+            same += static_cast<unsigned char>(rgb[at]) == map.Palette[3 * index] &&
+                    static_cast<unsigned char>(rgb[at + 1]) == map.Palette[3 * index + 1] &&
+                    static_cast<unsigned char>(rgb[at + 2]) == map.Palette[3 * index + 2];
+        }
+    EXPECT_GT(compared, 300);
+    EXPECT_GE(same, compared * 95 / 100) << same << " of " << compared;
 }
 
 // Through the DevTools protocol: "tag 3" finds every line and sector of tag 3; the

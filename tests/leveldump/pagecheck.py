@@ -13,7 +13,10 @@
 #                                     draw): its first draw after the load, and the redraw
 #                                     of each of 20 wheel zoom steps and 20 drag steps, as
 #                                     JSON into OUT
+#   pagecheck.py zoomed PAGE PNG S X Y  a screenshot of the page's 1280 x 800 view at S
+#                                     pixels a map unit, centred on the map point (X, Y)
 #   pagecheck.py rgb PNG OUT          a PNG (8-bit RGB or RGBA, not interlaced) as raw RGB
+import base64
 import json
 import os
 import shutil
@@ -176,6 +179,18 @@ def measure(page, out):
         pipe.close()
 
 
+def zoomed_shot(page, out, scale, x, y):
+    """A screenshot of the page's view at scale pixels a map unit, centred on (x, y)."""
+    pipe = open_page(page)
+    try:
+        pipe.evaluate("levelPage.view.scale = %s; levelPage.view.cx = %s; levelPage.view.cy = %s; levelPage.draw()"
+                      % (scale, x, y))
+        shot = pipe.send("Page.captureScreenshot", {"format": "png"})
+        open(out, "wb").write(base64.b64decode(shot["data"]))
+    finally:
+        pipe.close()
+
+
 def drive(page, out, tag):
     pipe = open_page(page)
     try:
@@ -245,6 +260,8 @@ def main():
     elif command == "shot":
         run_chromium(["--virtual-time-budget=10000", "--hide-scrollbars",
                       "--window-size=%s,%s" % (sys.argv[4], sys.argv[5]), "--screenshot=" + sys.argv[3], sys.argv[2]])
+    elif command == "zoomed":
+        zoomed_shot(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6]))
     elif command == "measure":
         measure(sys.argv[2], sys.argv[3])
     elif command == "drive":
