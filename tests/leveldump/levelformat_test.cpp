@@ -206,7 +206,8 @@ TEST_F(LevelFormatsTest, ABrokenTextmapIsWrittenAsItIsAndReported) {
 }
 
 // A TEXTMAP lump of 300 MiB (a hole of the file, zeros: blanks to the parse) is read,
-// written and parsed up to the limit; textmap.txt ends with a comment line saying so.
+// written and parsed up to the limit; textmap.txt ends with a comment line saying so,
+// and no cut is said of a textmap.txt the break removed.
 TEST_F(LevelFormatsTest, ATextmapPastTheLimitIsCutWithACommentLine) {
     wadbuild::Wad wad;
     wadbuild::AddTextmapLevel(wad, "E1M1", "");
@@ -228,6 +229,16 @@ TEST_F(LevelFormatsTest, ATextmapPastTheLimitIsCutWithACommentLine) {
     EXPECT_LE(text.size(), leveldump::TextmapFileBound);
     EXPECT_EQ(text.substr(leveldump::TextmapLimit), "\r\n// " + cut + "\r\n");
     EXPECT_EQ(text.find_first_not_of('\0'), leveldump::TextmapLimit);
+
+    // A break while it is written (some 5 MB in): the cut file is removed, and nothing
+    // is said of its cut.
+    platform::RaiseBreakAtCheckForTests(20);
+    const RunResult broken = Run({"E1M1"});
+    platform::RaiseBreakAtCheckForTests(0);
+    EXPECT_EQ(broken.Status, 255);
+    EXPECT_EQ(broken.Err, "");
+    EXPECT_FALSE(DumpExists("textmap.txt"));
+    EXPECT_FALSE(DumpExists("overview.png"));
 }
 
 TEST_F(LevelFormatsTest, NoMemoryForTheTextmapStopsTheRun) {

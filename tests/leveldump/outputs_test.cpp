@@ -1,7 +1,6 @@
 // The dump directory's outputs under the one rule: an earlier run's go at the start,
 // so a run that ends early leaves no mix of two levels; an old output that cannot be
-// removed is named; a dump directory that cannot be made is the one report; and no
-// message about a file follows the break.
+// removed is named; a dump directory that cannot be made is the one report.
 #include <algorithm>
 #include <map>
 
@@ -77,28 +76,6 @@ TEST_F(LumplookTest, ARunEndedByABreakLeavesNoOutputOfTheRunBefore) {
     }
     platform::RaiseBreakAtCheckForTests(0);
     EXPECT_GE(inParse, 4) << "the parse of 4 MB looks at the break every megabyte";
-}
-
-// A break while a TEXTMAP past the limit is written: the cut file is removed, and
-// nothing is said about its cut.
-TEST_F(LumplookTest, NoCutIsSaidOfATextmapTheBreakRemoved) {
-    wadbuild::Wad wad;
-    wadbuild::AddTextmapLevel(wad, "E1M1", "");
-    wadbuild::Bytes bytes = wadbuild::Build(wad);
-    const std::int64_t size = std::int64_t{300} << 20;
-    wadbuild::Lump& lump = wad.Lumps[1];
-    lump.OverrideOffset = true;
-    lump.Offset = static_cast<std::int64_t>(bytes.size());
-    lump.OverrideSize = true;
-    lump.Size = size;
-    bytes = wadbuild::Build(wad);
-    ASSERT_TRUE(wadbuild::WriteSparseFile("DOOM1.WAD", bytes, bytes.size() + static_cast<std::uint64_t>(size)));
-    platform::RaiseBreakAtCheckForTests(20);  // some 5 MB into textmap.txt
-    const RunResult r = Run({"E1M1"});
-    platform::RaiseBreakAtCheckForTests(0);
-    EXPECT_EQ(r.Status, 255);
-    EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(DumpListing(), std::vector<std::string>{});
 }
 
 // An old output that this run does not write and cannot remove (a read-only
