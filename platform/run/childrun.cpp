@@ -53,6 +53,7 @@ struct ChildRun {
     const char* Path;
     char* const* Argv;
     LoggedRun* Logged;
+    bool Foreground;   // a child on the terminal gets its process group the terminal's foreground
     // Results.
     int WaitStatus;    // the child's wait status (0 when it was reaped elsewhere)
     int EndingSignal;  // an ending signal that came during the run and was passed on; 0 when none
@@ -188,6 +189,168 @@ bool CopyOutput(int master, LoggedRun& run) {
     return more;
 }
 
+// ---- The game's process tree ----------------------------------------------------------
+
+// Hands the terminal's foreground to the process group (SIGTTOU held, so that a
+// program no longer in the foreground can take it back).
+void GiveTerminalTo(pid_t group) {
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &before);
+    ::tcsetpgrp(0, group);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// A child on the terminal stopped by a key: the terminal back to this program, which
+// stops as well (the shell sees its job stop; nothing when no shell could continue
+// it); when continued, the child gets the terminal again and goes on.
+void FollowStoppedChild(pid_t child) {
+    GiveTerminalTo(::getpgrp());
+    ::raise(SIGTSTP);
+    GiveTerminalTo(child);
+    ::kill(-child, SIGCONT);
+}
+
+// The most processes of a game's tree looked after: far more than any port starts.
+constexpr int TreeLimit = 256;
+
+// The processes below this program but the guard, from /proc/PID/task/TID/children
+// (which the subreaper keeps whole: an orphan of the game's becomes a child here);
+// up to TreeLimit into out. Returns how many. None where /proc does not tell.
+int Descendants(pid_t guard, pid_t (&out)[TreeLimit]) {
+    int count = 0;
+#if defined(__linux__)
+    out[count++] = ::getpid();
+    for (int next = 0; next < count; ++next) {
+        char taskPath[64];
+        TextBuffer task = MakeBuffer(taskPath, sizeof(taskPath));
+        Append(task, "/proc/");
+        AppendDecimal(task, out[next]);
+        Append(task, "/task");
+        DIR* tasks = OpenListing(taskPath);
+        if (tasks == nullptr) continue;
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (!IsDigit(entry->d_name[0])) continue;
+            char childrenPath[96];
+            TextBuffer children = MakeBuffer(childrenPath, sizeof(childrenPath));
+            Append(children, taskPath);
+            Append(children, "/");
+            Append(children, entry->d_name);
+            Append(children, "/children");
+            const int file = ::open(childrenPath, O_RDONLY | O_CLOEXEC);
+            if (file < 0) continue;
+            char list[2048];
+            const ssize_t got = ::read(file, list, sizeof(list) - 1);
+            ::close(file);
+            long pid = 0;
+            for (ssize_t i = 0; i <= got; ++i) {
+                if (i < got && IsDigit(list[i])) {
+                    pid = pid * 10 + (list[i] - '0');
+                    continue;
+                }
+                if (pid > 0 && pid != guard && count < TreeLimit) out[count++] = static_cast<pid_t>(pid);
+                pid = 0;
+            }
+        }
+        ::closedir(tasks);
+    }
+    // Not this program itself.
+    out[0] = out[--count];
+#else
+    (void)guard;
+    (void)out;
+#endif
+    return count;
+}
+
+// Sends the signal to the game's process group and to every other process below
+// this program but the guard; true when any of them was there to get it. Those that
+// ended are reaped (the ones that are this program's children).
+bool SignalGameTree(pid_t group, pid_t guard, int signal) {
+    pid_t tree[TreeLimit];
+    const int count = Descendants(guard, tree);
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (::waitpid(tree[i], nullptr, WNOHANG) == tree[i]) continue;
+        any = ::kill(tree[i], signal) == 0 || any;
+    }
+    return ::kill(-group, signal) == 0 || any;
+}
+
+// The run's end for every process the game started: SIGTERM (and SIGCONT, so that a
+// stopped one gets it), then SIGKILL for those left EndingGraceMs later.
+void EndGameTree(pid_t group, pid_t guard) {
+    if (!SignalGameTree(group, guard, SIGTERM)) return;
+    SignalGameTree(group, guard, SIGCONT);
+    const long killAt = NowMs() + EndingGraceMs;
+    const timespec pause{0, 20 * 1000000L};
+    while (SignalGameTree(group, guard, 0)) {
+        if (NowMs() >= killAt) {
+            SignalGameTree(group, guard, SIGKILL);
+            // Killed: gone as soon as their parents have reaped them.
+            for (int i = 0; i < 50 && SignalGameTree(group, guard, 0); ++i) ::nanosleep(&pause, nullptr);
+            return;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// The guard of a run: a process of this program's own that waits for the line from
+// here to end (this program's end, whichever way, SIGKILL too, or the run's end) and
+// then ends the game's process group as the run's end does. So the game's tree
+// never outlives this program. Returns its pid (-1 when it could not start); line
+// is the line's end held here.
+pid_t StartGuard(pid_t group, int& line) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const pid_t guard = ::fork();
+    if (guard != 0) {
+        ::close(ends[0]);
+        if (guard < 0) {
+            ::close(ends[1]);
+            return -1;
+        }
+        line = ends[1];
+        return guard;
+    }
+    // In the guard: only async-signal-safe calls. It holds nothing of this program's
+    // (the log's lock, the output's terminal) and ignores every signal it can.
+#if defined(__linux__)
+    ::prctl(PR_SET_NAME, "hangar-guard");
+#endif
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != ends[0]) ::close(fd);
+    }
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof(ignore));
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &ignore, nullptr);
+    }
+    char byte;
+    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (::kill(-group, SIGTERM) == 0) {
+        ::kill(-group, SIGCONT);
+        const timespec pause{0, 20 * 1000000L};
+        for (long waited = 0; waited < EndingGraceMs && ::kill(-group, 0) == 0; waited += 20) ::nanosleep(&pause, nullptr);
+        ::kill(-group, SIGKILL);
+    }
+    ::_exit(0);
+}
+
+// The run's end for the guard: the line closed (the game's tree has ended by now)
+// and the guard reaped.
+void EndGuard(pid_t guard, int line) {
+    if (guard < 0) return;
+    ::close(line);
+    while (::waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // In the child, between fork and execve: only async-signal-safe calls. Never returns.
 [[noreturn]] void BecomeChild(const ChildRun& run, pid_t parent, int input, int output, int report) {
 #if defined(__linux__)
@@ -198,6 +361,18 @@ bool CopyOutput(int master, LoggedRun& run) {
 #else
     (void)parent;
 #endif
+    // A process group of its own, so that the run's end reaches whatever the game
+    // starts (a wrapper's game, a helper in the background) as one; a child on the
+    // terminal takes the terminal's foreground, as a shell gives it to a job (SIGTTOU
+    // is held while this program is still the foreground's owner).
+    ::setpgid(0, 0);
+    if (run.Foreground) {
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        ::tcsetpgrp(0, ::getpid());
+    }
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = SIG_DFL;
@@ -235,6 +410,9 @@ int StartChild(const ChildRun& run, int input, int output, pid_t& child) {
         ::close(pipe[0]);
         BecomeChild(run, parent, input, output, pipe[1]);
     }
+    // Here too, so that the group exists whichever of the two runs first.
+    ::setpgid(child, child);
+    if (run.Foreground) GiveTerminalTo(child);
     ::close(pipe[1]);
     int error = 0;
     ssize_t got;
@@ -259,9 +437,11 @@ bool IsEndingSignal(int signal) {
 }
 
 // Waits for the child, copying its output (master >= 0) into the log meanwhile. An
-// ending signal is passed on to the child at once; a child that has not ended
-// EndingGraceMs later is killed.
-void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) {
+// ending signal is passed on to the child's process group at once; a child that has
+// not ended EndingGraceMs later is killed. A child on the terminal that a key
+// stopped (Ctrl-Z) stops this program too, as the shell's job, and goes on with it.
+// Once the child has ended, so does every process it started (EndGameTree).
+void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held, pid_t guard) {
     long killAt = 0;
     for (;;) {
         if (master >= 0) {
@@ -276,11 +456,16 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
         int signal = ::sigtimedwait(&held, &info, &slice);
         if (signal > 0 && IsEndingSignal(signal) && run.EndingSignal == 0) {
             run.EndingSignal = signal;
+            ::kill(-child, signal);
             ::kill(child, signal);
             killAt = NowMs() + EndingGraceMs;
         }
         int status = 0;
-        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        pid_t ended = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (ended == child && WIFSTOPPED(status)) {
+            if (run.Foreground) FollowStoppedChild(child);
+            continue;
+        }
         if (ended == child || (ended < 0 && errno == ECHILD)) {
             run.WaitStatus = ended == child ? status : 0;  // ECHILD: reaped already (SIGCHLD ignored)
             break;
@@ -290,6 +475,8 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held) 
             killAt = 0;
         }
     }
+    EndGameTree(child, guard);
+    if (run.Foreground) GiveTerminalTo(::getpgrp());
     if (master >= 0) {
         CopyOutput(master, *run.Logged);
         ::close(master);
@@ -371,15 +558,25 @@ int RunChildProcess(ChildRun& run) {
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &held, &before);
 
+    // Whatever the child starts stays below this program (the subreaper takes in
+    // those whose parent ended), so that the run's end finds them all.
+#if defined(__linux__)
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+    run.Foreground = run.Logged == nullptr && ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp();
     pid_t child = -1;
     int error = StartChild(run, input, slave, child);
     if (slave >= 0) ::close(slave);
     if (input >= 0) ::close(input);
     if (error == 0) {
-        WaitForChild(run, child, master, held);
+        int guardLine = -1;
+        const pid_t guard = StartGuard(child, guardLine);
+        WaitForChild(run, child, master, held, guard);
+        EndGuard(guard, guardLine);
     } else if (master >= 0) {
         ::close(master);
     }
+    if (error != 0 && run.Foreground) GiveTerminalTo(::getpgrp());
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 
     if (quiet) {
@@ -413,7 +610,7 @@ void EndBySignal(int signal) {
 }  // namespace
 
 int RunChild(const char* path, char* const argv[], int& waitStatus) {
-    ChildRun run{path, argv, nullptr, 0, 0};
+    ChildRun run{path, argv, nullptr, false, 0, 0};
     const int error = RunChildProcess(run);
     waitStatus = run.WaitStatus;
     EndBySignal(run.EndingSignal);
@@ -715,7 +912,7 @@ int AbandonLoggedRun(LoggedRun& run, int error) {
 }
 
 int RunLoggedChild(LoggedRun& run, const char* path, char* const argv[]) {
-    ChildRun child{path, argv, &run, 0, 0};
+    ChildRun child{path, argv, &run, false, 0, 0};
     const int error = RunChildProcess(child);
     EndLog(run);
     ::close(run.Log);

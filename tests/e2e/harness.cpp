@@ -717,6 +717,28 @@ bool ProcessAlive(int pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+std::vector<int> GameProcesses(int pid) {
+    std::vector<int> games;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (comm) state ppid pgrp ...: comm may hold blanks, so read behind its ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        int group = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &group) == 3 && parent == pid &&
+            group == std::stoi(name) && state != 'Z')
+            games.push_back(group);
+    }
+    return games;
+}
+
 bool PortInUse(int port, bool udp) {
     // A listening TCP socket has state 0A; a bound UDP socket stands as 07.
     const unsigned wanted = udp ? 0x07 : 0x0A;

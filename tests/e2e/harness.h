@@ -44,6 +44,9 @@ bool PortInUse(int port, bool udp);
 
 // True while process pid runs (a zombie that no one reaps has ended).
 bool ProcessAlive(int pid);
+// The games process pid runs: its children that lead a process group of their own
+// (each run's game does; the run's guard, a copy of the program, does not).
+std::vector<int> GameProcesses(int pid);
 
 // ---- A program in a terminal ----------------------------------------------------
 

@@ -136,28 +136,6 @@ struct PlayerSetup {
     }
 }
 
-// The processes whose parent is pid (from /proc).
-std::vector<int> ChildrenOf(int pid) {
-    std::vector<int> children;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        // pid (comm) state ppid ...: comm may hold blanks, so read behind its ')'.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid) {
-            children.push_back(std::stoi(name));
-        }
-    }
-    return children;
-}
-
 // The lines of the log that hold one of the texts, for the test's output.
 std::string LinesWith(const std::string& log, const std::vector<std::string>& texts) {
     std::string lines;
@@ -216,8 +194,8 @@ protected:
         EXPECT_TRUE(OnlyRunScreen(Joiner));
 
         for (Player* player : {&Host, &Joiner}) {
-            const std::vector<int> games = ChildrenOf(e2e::ProgramPid(player->Session));
-            ASSERT_EQ(games.size(), 1u) << "QUOMEL's children";
+            const std::vector<int> games = e2e::GameProcesses(e2e::ProgramPid(player->Session));
+            ASSERT_EQ(games.size(), 1u) << "QUOMEL's games";
             ASSERT_EQ(::kill(games[0], SIGTERM), 0);
         }
         for (Player* player : {&Host, &Joiner}) {
@@ -313,7 +291,7 @@ TEST_F(NativeGameE2E, NumberThatIsNoHostIsRefused) {
     ASSERT_TRUE(StartAndRun(Joiner, {}));
     ASSERT_TRUE(e2e::WaitForRow(Joiner.Session, 5, "Not run: the number to dial is not host[:port]: \"555-1234 x\""));
     EXPECT_TRUE(e2e::WaitForRow(Joiner.Session, 7, "Press any key to return to menu ..."));
-    EXPECT_TRUE(ChildrenOf(e2e::ProgramPid(Joiner.Session)).empty());
+    EXPECT_TRUE(e2e::GameProcesses(e2e::ProgramPid(Joiner.Session)).empty());
     EXPECT_TRUE(Joiner.LogPath().empty());
     ASSERT_TRUE(e2e::SendText(Joiner.Session, " "));
     ASSERT_TRUE(e2e::WaitForText(Joiner.Session, "Choose: 1"));

@@ -196,12 +196,10 @@ TEST(WadpickerGameE2e, CtrlCAtTheGameEndsOnlyTheGame) {
     EXPECT_TRUE(e2e::SttyUnchanged(run.Session));
 }
 
-// The game's pid: the one child of wadpicker.
+// The game's pid: the one game wadpicker runs.
 int ChildOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    int child = 0;
-    in >> child;
-    return child;
+    const std::vector<int> games = e2e::GameProcesses(pid);
+    return games.size() == 1 ? games[0] : 0;
 }
 
 // The game never outlives wadpicker: an ending signal that comes to wadpicker while

@@ -104,9 +104,11 @@ TEST_F(RunDirectoryTest, DirectoriesThatEndedRunsLeftAreRemovedByALaterRun) {
     for (int fd : locks) ::close(fd);
 }
 
-// A DOSBox that outlives the run (a QUOMEL ended while it ran leaves it so) holds
-// the log through its output: its directory stays until it has ended.
-TEST_F(RunDirectoryTest, TheDirectoryOfADosboxStillRunningIsKept) {
+// What DOSBox leaves running ends with the run (its process group and every
+// process below this program). A process that still holds a log, as one that got
+// away from an earlier QUOMEL would (here the test itself holds it), keeps its
+// directory until it lets go.
+TEST_F(RunDirectoryTest, TheDirectoryOfALogStillHeldIsKept) {
     fs::create_directories("base");
     ::setenv("TMPDIR", (Scratch + "/base").c_str(), 1);
     FakeEmulator("sleep 30 &\necho $! > SLEEP.PID\nexit 0\n");  // no mark: the log stays
@@ -114,22 +116,20 @@ TEST_F(RunDirectoryTest, TheDirectoryOfADosboxStillRunningIsKept) {
     const std::string dir = ReadAll("TEMPDIR.TXT");
     const pid_t sleeper = std::atoi(ReadAll("SLEEP.PID").c_str());
     ASSERT_GT(sleeper, 0);
+    const bool outlived = ::kill(sleeper, 0) == 0;
+    if (outlived) ::kill(sleeper, SIGKILL);
+    EXPECT_FALSE(outlived) << "what DOSBox left running outlived the run";
+
+    const int held = ::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(dir, old);
-
     FakeEmulator("touch \"$dir/D/STARTED\"\n");
     EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
     EXPECT_TRUE(fs::exists(dir + "/dosbox.log"));  // still held
 
-    ::kill(sleeper, SIGKILL);
-    // The killed process lets go of the log once the system has ended it.
-    for (int i = 0; i < 200; ++i) {
-        const int log = ::open((dir + "/dosbox.log").c_str(), O_RDONLY | O_CLOEXEC);
-        const bool free = log >= 0 && ::flock(log, LOCK_EX | LOCK_NB) == 0;
-        if (log >= 0) ::close(log);
-        if (free) break;
-        ::usleep(10000);
-    }
+    ::close(held);
     fs::last_write_time(dir, old);
     EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir)));
