@@ -15,7 +15,7 @@ constexpr int StatusWriteFailed = 4;  // an output in dump/ not written, an old 
 
 // Runs the whole program with the command line (argv[0] the program's name) and ends
 // it with platform::ExitProgram and one of the statuses above (255 after a break:
-// Ctrl-C during the directory walk, the dumps or the key wait).
+// Ctrl-C during a walk over the directory, the dumps, a TEXTMAP's parse or the key wait).
 // Works in the current directory (DOOM1.WAD in, dump/ out). When the environment
 // variable LUMPLOOK_WAD is set and not empty, it names the WAD file instead (any
 // path), and MAPnn names pass the name test too. Tests call it through
