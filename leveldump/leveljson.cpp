@@ -2,6 +2,8 @@
 #include "leveljson.h"
 
 #include <cstdio>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 #include <rapidjson/writer.h>
@@ -65,95 +67,132 @@ void PutNumber(JsonWriter& w, std::string_view key, std::int64_t value) {
     w.Int64(value);
 }
 
-void PutArgs(JsonWriter& w, const std::int32_t (&args)[5]) {
-    PutKey(w, "args");
-    w.StartArray();
-    for (std::int32_t a : args) w.Int(a);
-    w.EndArray();
-}
-
 constexpr std::string_view FormatNames[] = {"DOOM", "Hexen", "UDMF"};
 
-void PutRecord(JsonWriter& w, const LevelData& level, DataKind kind, std::uint32_t i) {
-    const bool extended = level.Format != LevelFormat::Doom;
-    const bool escaped = level.Format == LevelFormat::Text;
-    auto putName = [&w, escaped](std::string_view key, std::string_view name) {
-        PutKey(w, key);
-        PutBytes(w, name, JsonNameLimit, escaped);
-    };
-    w.StartObject();
+// The fields of the records, each written by one case of PutField.
+enum class Field : std::uint8_t {
+    X, Y, V1, V2, Flags, Special, Tag, Args, Front, Back, Id, XOffset, YOffset, Upper, Lower, Middle, Sector,
+    Floor, Ceiling, FloorFlat, CeilingFlat, Light, Angle, Type, Name, Class, Tid, Z,
+};
+constexpr std::string_view FieldNames[] = {
+    "x",      "y",       "v1",    "v2",    "flags",  "special", "tag",       "args",        "front",   "back",
+    "id",     "xoffset", "yoffset", "upper", "lower", "middle", "sector",    "floor",       "ceiling",
+    "floorflat", "ceilingflat", "light", "angle", "type", "name", "class", "tid", "z",
+};
+static_assert(std::size(FieldNames) == static_cast<std::size_t>(Field::Z) + 1);
+
+using F = Field;
+constexpr Field VertexFields[] = {F::X, F::Y};
+constexpr Field DoomLinedefFields[] = {F::V1, F::V2, F::Flags, F::Special, F::Tag, F::Front, F::Back};
+constexpr Field HexenLinedefFields[] = {F::V1, F::V2, F::Flags, F::Special, F::Args, F::Front, F::Back};
+// A TEXTMAP line's id besides: in DOOM's namespace its tag.
+constexpr Field TextLinedefFields[] = {F::V1, F::V2, F::Flags, F::Special, F::Args, F::Front, F::Back, F::Id};
+constexpr Field SidedefFields[] = {F::XOffset, F::YOffset, F::Upper, F::Lower, F::Middle, F::Sector};
+constexpr Field SectorFields[] = {F::Floor, F::Ceiling, F::FloorFlat, F::CeilingFlat, F::Light, F::Special, F::Tag};
+constexpr Field DoomThingFields[] = {F::X, F::Y, F::Angle, F::Type, F::Flags, F::Name, F::Class};
+constexpr Field ExtendedThingFields[] = {F::X,    F::Y,     F::Angle, F::Type,    F::Flags, F::Name,
+                                         F::Class, F::Tid, F::Z,     F::Special, F::Args};
+
+// The fields of a kind's records in the level's format, in their order.
+std::span<const Field> FieldsOf(DataKind kind, LevelFormat format) {
     switch (kind) {
-        case DataKind::Vertex: {
-            const DataVertex v = VertexOf(level, i);
-            PutNumber(w, "x", v.X);
-            PutNumber(w, "y", v.Y);
+        case DataKind::Vertex: return VertexFields;
+        case DataKind::Linedef:
+            return format == LevelFormat::Doom    ? std::span<const Field>(DoomLinedefFields)
+                   : format == LevelFormat::Hexen ? std::span<const Field>(HexenLinedefFields)
+                                                  : std::span<const Field>(TextLinedefFields);
+        case DataKind::Sidedef: return SidedefFields;
+        case DataKind::Sector: return SectorFields;
+        case DataKind::Thing:
+            return format == LevelFormat::Doom ? std::span<const Field>(DoomThingFields)
+                                               : std::span<const Field>(ExtendedThingFields);
+    }
+    return {};
+}
+
+// One record of any kind, decoded (only the member of its kind is set).
+struct AnyRecord {
+    DataVertex Vertex;
+    DataLinedef Linedef;
+    DataSidedef Sidedef;
+    DataSector Sector;
+    DataThing Thing;
+};
+
+AnyRecord RecordOf(const LevelData& level, DataKind kind, std::uint32_t i) {
+    AnyRecord r{};
+    switch (kind) {
+        case DataKind::Vertex: r.Vertex = VertexOf(level, i); break;
+        case DataKind::Linedef: r.Linedef = LinedefOf(level, i); break;
+        case DataKind::Sidedef: r.Sidedef = SidedefOf(level, i); break;
+        case DataKind::Sector: r.Sector = SectorOf(level, i); break;
+        case DataKind::Thing: r.Thing = ThingOf(level, i); break;
+    }
+    return r;
+}
+
+// A field's value of a record of the kind.
+void PutField(JsonWriter& w, const LevelData& level, DataKind kind, const AnyRecord& r, Field field) {
+    const bool escaped = level.Format == LevelFormat::Text;  // a TEXTMAP's names keep its escapes
+    const ThingKind* type = kind == DataKind::Thing ? FindThingKind(r.Thing.Type) : nullptr;
+    switch (field) {
+        case F::X: w.Int(kind == DataKind::Vertex ? r.Vertex.X : r.Thing.X); break;
+        case F::Y: w.Int(kind == DataKind::Vertex ? r.Vertex.Y : r.Thing.Y); break;
+        case F::V1: w.Uint(r.Linedef.V1); break;
+        case F::V2: w.Uint(r.Linedef.V2); break;
+        case F::Flags: kind == DataKind::Linedef ? w.Uint(r.Linedef.Flags) : w.Int(r.Thing.Flags); break;
+        case F::Special:
+            w.Int(kind == DataKind::Linedef  ? r.Linedef.Special
+                  : kind == DataKind::Sector ? r.Sector.Special
+                                             : r.Thing.Special);
             break;
-        }
-        case DataKind::Linedef: {
-            const DataLinedef l = LinedefOf(level, i);
-            PutNumber(w, "v1", l.V1);
-            PutNumber(w, "v2", l.V2);
-            PutNumber(w, "flags", l.Flags);
-            PutNumber(w, "special", l.Special);
-            if (extended) {
-                PutArgs(w, l.Args);
-            } else {
-                PutNumber(w, "tag", l.Tag);
-            }
-            if (escaped) PutNumber(w, "id", l.Tag);  // a TEXTMAP line's id: in DOOM's namespace its tag
-            PutNumber(w, "front", l.Front);
-            PutNumber(w, "back", l.Back);
+        case F::Tag:
+        case F::Id: w.Int(kind == DataKind::Linedef ? r.Linedef.Tag : r.Sector.Tag); break;
+        case F::Args:
+            w.StartArray();
+            for (std::int32_t a : kind == DataKind::Linedef ? r.Linedef.Args : r.Thing.Args) w.Int(a);
+            w.EndArray();
             break;
-        }
-        case DataKind::Sidedef: {
-            const DataSidedef s = SidedefOf(level, i);
-            PutNumber(w, "xoffset", s.XOffset);
-            PutNumber(w, "yoffset", s.YOffset);
-            putName("upper", s.Upper);
-            putName("lower", s.Lower);
-            putName("middle", s.Middle);
-            PutNumber(w, "sector", s.Sector);
-            break;
-        }
-        case DataKind::Sector: {
-            const DataSector s = SectorOf(level, i);
-            PutNumber(w, "floor", s.Floor);
-            PutNumber(w, "ceiling", s.Ceiling);
-            putName("floorflat", s.FloorFlat);
-            putName("ceilingflat", s.CeilingFlat);
-            PutNumber(w, "light", s.Light);
-            PutNumber(w, "special", s.Special);
-            PutNumber(w, "tag", s.Tag);
-            break;
-        }
-        case DataKind::Thing: {
-            const DataThing t = ThingOf(level, i);
-            const ThingKind* type = FindThingKind(t.Type);
-            PutNumber(w, "x", t.X);
-            PutNumber(w, "y", t.Y);
-            PutNumber(w, "angle", t.Angle);
-            PutNumber(w, "type", t.Type);
-            PutNumber(w, "flags", t.Flags);
-            PutKey(w, "name");
+        case F::Front: w.Int64(r.Linedef.Front); break;
+        case F::Back: w.Int64(r.Linedef.Back); break;
+        case F::XOffset: w.Int(r.Sidedef.XOffset); break;
+        case F::YOffset: w.Int(r.Sidedef.YOffset); break;
+        case F::Upper: PutBytes(w, r.Sidedef.Upper, JsonNameLimit, escaped); break;
+        case F::Lower: PutBytes(w, r.Sidedef.Lower, JsonNameLimit, escaped); break;
+        case F::Middle: PutBytes(w, r.Sidedef.Middle, JsonNameLimit, escaped); break;
+        case F::Sector: w.Uint(r.Sidedef.Sector); break;
+        case F::Floor: w.Int(r.Sector.Floor); break;
+        case F::Ceiling: w.Int(r.Sector.Ceiling); break;
+        case F::FloorFlat: PutBytes(w, r.Sector.FloorFlat, JsonNameLimit, escaped); break;
+        case F::CeilingFlat: PutBytes(w, r.Sector.CeilingFlat, JsonNameLimit, escaped); break;
+        case F::Light: w.Int(r.Sector.Light); break;
+        case F::Angle: w.Int(r.Thing.Angle); break;
+        case F::Type: w.Int(r.Thing.Type); break;
+        case F::Name:
             if (type == nullptr) {
                 w.Null();
             } else {
                 PutBytes(w, type->Name);
             }
-            PutKey(w, "class");
+            break;
+        case F::Class:
             if (type == nullptr) {
                 w.Null();
             } else {
                 PutBytes(w, ThingClassName(type));
             }
-            if (extended) {
-                PutNumber(w, "tid", t.Tid);
-                PutNumber(w, "z", t.Z);
-                PutNumber(w, "special", t.Special);
-                PutArgs(w, t.Args);
-            }
             break;
-        }
+        case F::Tid: w.Int(r.Thing.Tid); break;
+        case F::Z: w.Int(r.Thing.Z); break;
+    }
+}
+
+void PutRecord(JsonWriter& w, const LevelData& level, DataKind kind, std::uint32_t i) {
+    const AnyRecord r = RecordOf(level, kind, i);
+    w.StartObject();
+    for (const Field field : FieldsOf(kind, level.Format)) {
+        PutKey(w, FieldNames[static_cast<int>(field)]);
+        PutField(w, level, kind, r, field);
     }
     w.EndObject();
 }
@@ -261,34 +300,19 @@ void PutSkills(JsonWriter& w, std::string_view key, const std::uint32_t (&counts
 
 DumpFile Json;  // one large buffer: module state, not the stack
 
-}  // namespace
-
-bool WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input, bool forScript) {
-    JsonSink sink{&file, forScript};
-    JsonWriter w(sink);
-    const LevelData& level = *input.Level;
-    const std::uint64_t start = file.Total;
-    w.StartObject();
+// The members before the arrays: the wad, the level, the format.
+void PutHead(JsonWriter& w, const LevelJsonInput& input) {
     PutKey(w, "wad");
     PutBytes(w, input.WadName, 256);
     PutKey(w, "level");
     PutBytes(w, input.LevelName, 256);
     PutKey(w, "format");
-    PutBytes(w, FormatNames[static_cast<int>(level.Format)]);
-    bool cut = false;
-    for (const auto& array : Arrays) {
-        PutKey(w, array.Name);
-        w.StartArray();
-        const std::uint32_t count = level.Counts[static_cast<int>(array.Kind)];
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (file.Total - start > LevelJsonTextLimit) {
-                cut = true;
-                break;
-            }
-            PutRecord(w, level, array.Kind, i);
-        }
-        w.EndArray();
-    }
+    PutBytes(w, FormatNames[static_cast<int>(input.Level->Format)]);
+}
+
+// The members behind the arrays: the stats and the problems (with the cut, if the
+// arrays were cut).
+void PutTail(JsonWriter& w, const LevelJsonInput& input, bool cut) {
     const LevelStats& s = *input.Stats;
     PutKey(w, "stats");
     w.StartObject();
@@ -321,7 +345,7 @@ bool WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input, bool forScr
             PutNumber(w, "index", p.Index);
         }
         PutKey(w, "text");
-        PutProblemText(w, level, p);
+        PutProblemText(w, *input.Level, p);
         w.EndObject();
     }
     char room[160];
@@ -339,8 +363,57 @@ bool WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input, bool forScr
         PutProblem(w, "cut", nullptr, 0, std::string_view(t.Data, t.Length));
     }
     w.EndArray();
+}
+
+}  // namespace
+
+LevelJsonWritten WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input) {
+    JsonSink sink{&file, false};
+    JsonWriter w(sink);
+    const LevelData& level = *input.Level;
+    const std::uint64_t start = file.Total;
+    LevelJsonWritten written{};
+    w.StartObject();
+    PutHead(w, input);
+    for (const auto& array : Arrays) {
+        PutKey(w, array.Name);
+        w.StartArray();
+        const int kind = static_cast<int>(array.Kind);
+        for (std::uint32_t i = 0; i < level.Counts[kind]; ++i) {
+            if (file.Total - start > LevelJsonTextLimit) {
+                written.Cut = true;
+                break;
+            }
+            PutRecord(w, level, array.Kind, i);
+            ++written.Kept[kind];
+        }
+        w.EndArray();
+    }
+    PutTail(w, input, written.Cut);
     w.EndObject();
-    return cut;
+    return written;
+}
+
+void WriteLevelColumnsText(DumpFile& file, const LevelJsonInput& input, const LevelJsonWritten& written) {
+    JsonSink sink{&file, true};
+    JsonWriter w(sink);
+    const LevelData& level = *input.Level;
+    w.StartObject();
+    PutHead(w, input);
+    for (const auto& array : Arrays) {
+        PutKey(w, array.Name);
+        w.StartObject();
+        for (const Field field : FieldsOf(array.Kind, level.Format)) {
+            PutKey(w, FieldNames[static_cast<int>(field)]);
+            w.StartArray();
+            for (std::uint32_t i = 0; i < written.Kept[static_cast<int>(array.Kind)]; ++i)
+                PutField(w, level, array.Kind, RecordOf(level, array.Kind, i), field);
+            w.EndArray();
+        }
+        w.EndObject();
+    }
+    PutTail(w, input, written.Cut);
+    w.EndObject();
 }
 
 void WriteThingRadiiText(DumpFile& file) {
@@ -355,13 +428,15 @@ void WriteThingRadiiText(DumpFile& file) {
     w.EndObject();
 }
 
-void WriteLevelJson(const LevelJsonInput& input) {
+LevelJsonWritten WriteLevelJson(const LevelJsonInput& input) {
     CreateDump(Json, LevelJsonFileName);
-    if (WriteLevelJsonText(Json, input, false))
+    const LevelJsonWritten written = WriteLevelJsonText(Json, input);
+    if (written.Cut)
         std::fprintf(Messages().Err, "%s/level.json: the records are cut after %llu bytes, more than any real level\n",
                      DumpDirectory(), static_cast<unsigned long long>(LevelJsonTextLimit));
     WriteDumpText(Json, "\n");
     CloseDump(Json);
+    return written;
 }
 
 }  // namespace leveldump

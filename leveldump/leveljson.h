@@ -34,10 +34,21 @@ struct LevelJsonInput {
     const char* LevelName;
 };
 
-// Writes the level's JSON into an open dump file. For a script element (forScript),
-// every "<" is written as \u003c, so that no "</script>" or "<!--" can stand in it.
-// True when the arrays were cut at LevelJsonTextLimit.
-bool WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input, bool forScript);
+// What level.json's writer took: the records of each kind (indexed by DataKind), all
+// of them unless the arrays were cut at LevelJsonTextLimit.
+struct LevelJsonWritten {
+    bool Cut;
+    std::uint32_t Kept[DataKindCount];
+};
+
+// Writes the level's JSON into an open dump file.
+LevelJsonWritten WriteLevelJsonText(DumpFile& file, const LevelJsonInput& input);
+
+// The same level for the level page's script element, its arrays as columns: each
+// array an object of the fields, each field the array of its values in record order
+// ("linedefs": {"v1": [...], "v2": [...], ...}), the records level.json took. Every "<"
+// is written \u003c, so that no "</script>" or "<!--" can stand in it.
+void WriteLevelColumnsText(DumpFile& file, const LevelJsonInput& input, const LevelJsonWritten& written);
 
 // Writes the radius of every thing type of ThingKinds as one JSON object, the type
 // (as text) to its radius: {"1":16,...}.
@@ -45,6 +56,6 @@ void WriteThingRadiiText(DumpFile& file);
 
 // Writes dump/level.json with the dumps' rules: a file that cannot be written is
 // reported (the run's status says so), and a write that fails removes it.
-void WriteLevelJson(const LevelJsonInput& input);
+LevelJsonWritten WriteLevelJson(const LevelJsonInput& input);
 
 }  // namespace leveldump

@@ -61,11 +61,12 @@ bool TextLevelData(const HeldTextmap& textmap, LevelData& level) {
 }  // namespace
 
 std::uint64_t LevelPageBound() {
-    // A radius entry: the type's 4 digits, 3 of the radius and 4 marks.
-    return LevelPageTemplateSize + LevelJsonBound + 16 * ThingKinds.size();
+    // The columns hold level.json's records without their keys, but each "<" of a name
+    // as six bytes; a radius entry: the type's 4 digits, 3 of the radius and 4 marks.
+    return LevelPageTemplateSize + 6 * LevelJsonBound + 16 * ThingKinds.size();
 }
 
-void WriteLevelPage(const LevelJsonInput& input) {
+void WriteLevelPage(const LevelJsonInput& input, const LevelJsonWritten& written) {
     const std::string_view page(reinterpret_cast<const char*>(LevelPageTemplate), LevelPageTemplateSize);
     const std::size_t data = page.find(LevelPageDataMark);
     const std::size_t radii = page.find(LevelPageRadiiMark, data);
@@ -74,7 +75,7 @@ void WriteLevelPage(const LevelJsonInput& input) {
         WriteDumpText(Page, page);  // a template without its two marks, as it is
     } else {
         WriteDumpText(Page, page.substr(0, data));
-        WriteLevelJsonText(Page, input, true);
+        WriteLevelColumnsText(Page, input, written);
         WriteDumpText(Page, page.substr(data + LevelPageDataMark.size(), radii - data - LevelPageDataMark.size()));
         WriteThingRadiiText(Page);
         WriteDumpText(Page, page.substr(radii + LevelPageRadiiMark.size()));
@@ -88,8 +89,7 @@ bool WriteLevelFiles(LevelFormat format, const char* wadName, const char* levelN
     if (!FindProblems(level, Found)) return false;
     const LevelStats stats = StatsOf(level);
     const LevelJsonInput input{&level, &stats, &Found, wadName, levelName};
-    WriteLevelJson(input);
-    WriteLevelPage(input);
+    WriteLevelPage(input, WriteLevelJson(input));
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The level page: dump/overview.html, one self-contained file (its script, styles and
-// the level's JSON inline, nothing fetched) that shows the level on a canvas to zoom,
+// the level's records inline, as columns; nothing fetched) that shows the level on a canvas to zoom,
 // pan, select, search and filter in a browser. Its source is overview.html.in, built in.
 #pragma once
 
@@ -19,13 +19,13 @@ extern const std::size_t LevelPageTemplateSize;
 constexpr std::string_view LevelPageDataMark = "/*LEVEL-JSON*/";
 constexpr std::string_view LevelPageRadiiMark = "/*THING-RADII*/";
 
-// The most bytes overview.html can hold: the template, the level's JSON (its "<" as
-// \u003c take no more room than the bound gives each name byte) and the radii.
+// The most bytes overview.html can hold: the template, the level's records as columns
+// and the radii.
 std::uint64_t LevelPageBound();
 
 // Writes dump/overview.html with the dumps' rules: a file that cannot be written is
 // reported (the run's status says so), and a write that fails removes it.
-void WriteLevelPage(const LevelJsonInput& input);
+void WriteLevelPage(const LevelJsonInput& input, const LevelJsonWritten& written);
 
 // level.json and overview.html of the run's level: the dumps' tables (DOOM or Hexen
 // format) or the TEXTMAP's records (text), their stats and problems. False when the

@@ -1,8 +1,8 @@
 // dump/level.json, read back by a real JSON parser (RapidJSON's reader): the records
 // against the WAD's own lumps, the stats against the test's own count, the three
 // formats of one level alike, the problems of a level with planted faults, names with
-// any bytes, the failed write; and overview.html holding the same JSON, safe to stand
-// in its script element.
+// any bytes, the failed write; and overview.html holding the same records, safe to
+// stand in its script element.
 #include <rapidjson/document.h>
 
 #include <set>
@@ -53,6 +53,30 @@ bool Counted(int type) {
     return kills.count(type) != 0;
 }
 
+// The level page's script element "level" holds level.json's members, each array
+// as columns: field k of record i is level.json's record i's field k.
+void ExpectPageHoldsTheRecords(const std::string& page, const rapidjson::Document& json, const std::string& name) {
+    const std::size_t element = page.find("<script id=\"level\"");
+    ASSERT_NE(element, std::string::npos);
+    const std::size_t start = page.find('>', element) + 1, end = page.find("</script>", start);
+    const rapidjson::Document columns = Parse(page.substr(start, end - start));
+    ASSERT_TRUE(columns.IsObject()) << name;
+    for (const char* member : {"wad", "level", "format", "stats", "problems"})
+        EXPECT_TRUE(columns[member] == json[member]) << name << " " << member;
+    for (const char* array : {"vertexes", "linedefs", "sidedefs", "sectors", "things"}) {
+        const rapidjson::Value& records = json[array];
+        const rapidjson::Value& fields = columns[array];
+        ASSERT_TRUE(fields.IsObject()) << name << " " << array;
+        for (const auto& field : fields.GetObject()) ASSERT_EQ(field.value.Size(), records.Size()) << array;
+        for (rapidjson::SizeType i = 0; i < records.Size(); ++i) {
+            ASSERT_EQ(records[i].MemberCount(), fields.MemberCount());
+            for (const auto& field : records[i].GetObject())
+                ASSERT_TRUE(fields[field.name][i] == field.value) << name << " " << array << " " << i << " "
+                                                                  << field.name.GetString();
+        }
+    }
+}
+
 class LevelJsonTest : public LumplookTest {
 protected:
     // Runs the level of the WAD named by LUMPLOOK_WAD; the parsed level.json.
@@ -73,7 +97,7 @@ protected:
 
 // Every level of both Freedoom WADs: each array as long as its lump's records, the
 // records' numbers as the lumps hold them, the stats as the test counts them, no
-// problem, and the page within four times the JSON's size, holding the same JSON.
+// problem, and the page within four times the JSON's size, holding the same records.
 TEST_F(LevelJsonTest, EveryFreedoomLevelAsData) {
     if (!fs::exists(Freedoom1) || !fs::exists(Freedoom2)) GTEST_SKIP() << "freedoom is not installed";
     int levels = 0;
@@ -143,9 +167,7 @@ TEST_F(LevelJsonTest, EveryFreedoomLevelAsData) {
 
             const std::string json = Dump("level.json"), page = Dump("overview.html");
             EXPECT_LE(page.size(), 4 * json.size()) << name;
-            std::string embedded = json.substr(0, json.size() - 1);  // without its line end
-            for (std::size_t at = 0; (at = embedded.find('<', at)) != std::string::npos;) embedded.replace(at, 1, "\\u003c");
-            EXPECT_NE(page.find(">" + embedded + "</script>"), std::string::npos) << name;
+            ExpectPageHoldsTheRecords(page, d, name);
             if (::testing::Test::HasFailure()) return;  // one level's report is enough
         }
     }
@@ -163,6 +185,7 @@ TEST_F(LevelJsonTest, TheThreeFormatsAgree) {
     for (int form = 0; form < 3; ++form) {
         ASSERT_TRUE(wadbuild::WriteFile("form.wad", WadOf(level, form)));
         forms.push_back(RunLevel("form.wad", "E1M1"));
+        ExpectPageHoldsTheRecords(Dump("overview.html"), forms.back(), "form " + std::to_string(form));
     }
     EXPECT_EQ(std::string(forms[1]["format"].GetString()), "Hexen");
     EXPECT_EQ(std::string(forms[2]["format"].GetString()), "UDMF");
