@@ -289,8 +289,8 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
     auto* flatTexels = whole && found > 0 ? static_cast<std::uint8_t*>(platform::AllocateBlock(found * 4096)) : nullptr;
     art.Blocks[1] = flatTexels;
     if (whole && found > 0 && flatTexels == nullptr) whole = false;
-    // Each flat's texels, in the order of the wanted table; its place's Size set to -1
-    // when it cannot be drawn.
+    // Each flat's texels, in the order of the wanted table (its place's Offset is then
+    // the texels' number); one that cannot be drawn is named and has no place.
     std::size_t next = 0;
     for (std::size_t k = 0; whole && k < lookup.FlatCount; ++k) {
         Wanted& w = lookup.Flats[k];
@@ -331,7 +331,8 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
     if (whole) {
         auto* pictures = reinterpret_cast<SpritePicture*>(spriteBlock);
         auto* texelAt = reinterpret_cast<std::uint16_t*>(spriteBlock + drawn * sizeof(SpritePicture));
-        std::uint8_t* lump = reinterpret_cast<std::uint8_t*>(texelAt + texels);
+        std::uint16_t* const texelEnd = texelAt + texels;
+        std::uint8_t* lump = reinterpret_cast<std::uint8_t*>(texelEnd);
         std::size_t picture = 0;
         // Each sprite's picture, by the key of its rotation 1 lump (Offset reused as its number).
         for (std::size_t k = 0; k < lookup.SpriteCount; ++k) {
@@ -342,7 +343,8 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
             }
             const std::size_t size = ReadAt(w.Where, lump, static_cast<std::size_t>(w.Where.Size));
             std::int32_t width = 0, height = 0;
-            if (picture >= drawn || !PatchSize(lump, size, width, height)) {
+            if (picture >= drawn || !PatchSize(lump, size, width, height) ||
+                static_cast<std::size_t>(texelEnd - texelAt) < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
                 w.Where = Nowhere;
                 continue;
             }
@@ -354,7 +356,7 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
         for (std::size_t i = 0; i < things; ++i) {
             const ThingKind* kind = FindThingKind(drawing.Things[i].Type);
             if (kind == nullptr || kind->Class == ThingClass::Start || kind->Sprite.size() != 4) continue;
-            const Wanted* front = FindWanted(lookup.Sprites, lookup.SpriteCount, spriteKey(*kind, '1'));
+            Wanted* front = FindWanted(lookup.Sprites, lookup.SpriteCount, spriteKey(*kind, '1'));
             const Wanted* plain = FindWanted(lookup.Sprites, lookup.SpriteCount, spriteKey(*kind, '0'));
             const Wanted* use = front != nullptr && front->Where.Wad >= 0 ? front : plain;
             if (use != nullptr && use->Where.Wad >= 0) {
@@ -367,7 +369,7 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
                 std::fprintf(err, "%s: sprite %s (or %s) is %s %s: its things are marks in colour %d\n", MapPath(),
                              NameOf(front->Name).Text, NameOf(spriteKey(*kind, '0')).Text, levelIsIwad ? "not in" : "in",
                              where, MissingArtColour);
-                const_cast<Wanted*>(front)->Where.Size = -1;
+                front->Where.Size = -1;
             }
         }
     }

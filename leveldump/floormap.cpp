@@ -290,12 +290,16 @@ std::uint32_t NodeSpans(const FloorNodes& nodes, Work& work, std::int32_t from, 
             stack[depth++] = Step{node.Child[first], step.From, step.To, step.Depth + 1};
             continue;
         }
-        // The first pixel on the other side.
-        std::int32_t low = step.From, high = step.To - 1;
-        while (high - low > 1) {
-            const std::int32_t middle = low + (high - low) / 2;
-            (PointSide(node, PixelCentreX(view, middle), y2) == first ? low : high) = middle;
+        // The first pixel on the other side: from where the partition line crosses the
+        // row's centre line, a step or two to where the game's own test turns.
+        std::int32_t high = step.From + 1;
+        if (node.Dy != 0) {
+            const double crossing = 2.0 * node.X + static_cast<double>(node.Dx) * (static_cast<double>(y2) - 2.0 * node.Y) / node.Dy;
+            const double column = (crossing - 2.0 * view.Left - view.Scale) / (2.0 * view.Scale);
+            if (column > step.From + 1 && column < step.To - 1) high = static_cast<std::int32_t>(column);
         }
+        while (high > step.From + 1 && PointSide(node, PixelCentreX(view, high - 1), y2) != first) --high;
+        while (high < step.To - 1 && PointSide(node, PixelCentreX(view, high), y2) == first) ++high;
         // The right part below the left one, so that the spans come left to right.
         stack[depth++] = Step{node.Child[last], high, step.To, step.Depth + 1};
         stack[depth++] = Step{node.Child[first], step.From, high, step.Depth + 1};
@@ -467,7 +471,7 @@ void PaintThings(const LevelDrawing& drawing, const FloorArt& art, const FloorVi
 
 }  // namespace
 
-void PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const FloorArt& art, const FloorView& view,
+bool PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const FloorArt& art, const FloorView& view,
                    std::uint8_t* pixels) {
     // The working memory: the edges and their order, two crossings a line, a parity
     // and a place in the inside list a sector, the spans of a row.
@@ -476,32 +480,30 @@ void PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const F
     const std::size_t bytes = lines * (sizeof(Edge) + 2 * sizeof(std::uint32_t) + 2 * sizeof(Crossing)) +
                               sectors * (1 + sizeof(std::int32_t) * 2) + 2 * spanRoom * sizeof(Span) + 64;
     auto* block = static_cast<unsigned char*>(platform::AllocateBlock(bytes));
+    if (block == nullptr) return false;
     Work work{};
-    if (block != nullptr) {
-        std::memset(block, 0, bytes);
-        unsigned char* at = block;
-        const auto take = [&](std::size_t size) {
-            unsigned char* here = at;
-            at += (size + 7) & ~std::size_t{7};
-            return here;
-        };
-        work.Edges = reinterpret_cast<Edge*>(take(lines * sizeof(Edge)));
-        work.ByRow = reinterpret_cast<std::uint32_t*>(take(lines * sizeof(std::uint32_t)));
-        work.Active = reinterpret_cast<std::uint32_t*>(take(lines * sizeof(std::uint32_t)));
-        work.Crossings = reinterpret_cast<Crossing*>(take(2 * lines * sizeof(Crossing)));
-        work.Inside = reinterpret_cast<std::int32_t*>(take(2 * sectors * sizeof(std::int32_t)));
-        work.EvenOdd = reinterpret_cast<Span*>(take(spanRoom * sizeof(Span)));
-        work.ByNodes = reinterpret_cast<Span*>(take(spanRoom * sizeof(Span)));
-        work.Parity = take(sectors);
-        work.SpanRoom = static_cast<std::uint32_t>(spanRoom);
-        MakeEdges(drawing, view, work);
-        PaintFloors(drawing, nodes, art, view, work, pixels);
-        platform::ReleaseBlock(block);
-    } else {
-        std::memset(pixels, BackgroundColour, static_cast<std::size_t>(view.Width) * static_cast<std::size_t>(view.Height));
-    }
+    std::memset(block, 0, bytes);
+    unsigned char* at = block;
+    const auto take = [&](std::size_t size) {
+        unsigned char* here = at;
+        at += (size + 7) & ~std::size_t{7};
+        return here;
+    };
+    work.Edges = reinterpret_cast<Edge*>(take(lines * sizeof(Edge)));
+    work.ByRow = reinterpret_cast<std::uint32_t*>(take(lines * sizeof(std::uint32_t)));
+    work.Active = reinterpret_cast<std::uint32_t*>(take(lines * sizeof(std::uint32_t)));
+    work.Crossings = reinterpret_cast<Crossing*>(take(2 * lines * sizeof(Crossing)));
+    work.Inside = reinterpret_cast<std::int32_t*>(take(2 * sectors * sizeof(std::int32_t)));
+    work.EvenOdd = reinterpret_cast<Span*>(take(spanRoom * sizeof(Span)));
+    work.ByNodes = reinterpret_cast<Span*>(take(spanRoom * sizeof(Span)));
+    work.Parity = take(sectors);
+    work.SpanRoom = static_cast<std::uint32_t>(spanRoom);
+    MakeEdges(drawing, view, work);
+    PaintFloors(drawing, nodes, art, view, work, pixels);
+    platform::ReleaseBlock(block);
     PaintLines(drawing, view, pixels);
     PaintThings(drawing, art, view, pixels);
+    return true;
 }
 
 bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawing& drawing, const LevelTables& level,
@@ -522,10 +524,9 @@ bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawin
     const bool withNodes = hasDoomNodes && BuildFloorNodes(level, drawing, nodes);
     const std::size_t bytes = static_cast<std::size_t>(view.Width) * static_cast<std::size_t>(view.Height);
     auto* pixels = static_cast<std::uint8_t*>(platform::AllocateBlock(bytes));
-    if (pixels == nullptr) {
-        std::fprintf(Messages().Err, "%s: not written: no memory for its %zu bytes\n", path, bytes);
+    if (pixels == nullptr || !PaintFloorMap(drawing, withNodes ? &nodes : nullptr, art, view, pixels)) {
+        std::fprintf(Messages().Err, "%s: not written: no memory for its %zu pixels\n", path, bytes);
     } else {
-        PaintFloorMap(drawing, withNodes ? &nodes : nullptr, art, view, pixels);
         char scale[16], left[16], top[16];
         std::snprintf(scale, sizeof scale, "%d", view.Scale);
         std::snprintf(left, sizeof left, "%d", view.Left);
@@ -535,8 +536,8 @@ bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawin
         const platform::PalettePicture picture{pixels, view.Width, view.Height, art.Palette, texts, 3};
         const int saved = platform::WritePalettePng(path, picture);
         if (saved != 0) ReportWriteError(path, saved);
-        platform::ReleaseBlock(pixels);
     }
+    platform::ReleaseBlock(pixels);
     ReleaseFloorNodes(nodes);
     ReleaseFloorArt(art);
     return true;

@@ -116,8 +116,9 @@ bool ChooseIwad(const char* wadName, const char* levelName, std::span<const std:
 
 // Paints the picture into pixels (view.Width x view.Height, row by row): the floors,
 // then the lines, then the things. nodes may be nullptr (a level without DOOM-format
-// nodes: the boundary lines alone decide).
-void PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const FloorArt& art, const FloorView& view,
+// nodes: the boundary lines alone decide). False when the memory for a row's work
+// (the edges, crossings and spans: some 80 bytes a linedef) cannot be had.
+bool PaintFloorMap(const LevelDrawing& drawing, const FloorNodes* nodes, const FloorArt& art, const FloorView& view,
                    std::uint8_t* pixels);
 
 // The run's map.png, in the dump directory: the art gathered, the picture painted and

@@ -551,10 +551,11 @@ int ReadPalettePng(std::string_view path, ReadBackPicture& picture) {
     int code = 0;
     png_colorp palette = nullptr;
     int colours = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
-        png_get_PLTE(png, info, &palette, &colours) == 0) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_PLTE(png, info, &palette, &colours) == 0) {
         code = EINVAL;
     } else {
+        png_set_packing(png);  // one index a byte, also from the overview's 4-bit rows
+        png_read_update_info(png, info);
         picture.Width = static_cast<int>(png_get_image_width(png, info));
         picture.Height = static_cast<int>(png_get_image_height(png, info));
         picture.Palette.assign(static_cast<std::size_t>(colours) * 3, 0);
@@ -578,36 +579,11 @@ int ReadPalettePng(std::string_view path, ReadBackPicture& picture) {
 }
 
 int ReadPicturePng(std::string_view path, std::uint8_t (&pixels)[GraphicsHeight][GraphicsWidth]) {
-    const std::string name(path);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return errno;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarned);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(file);
-        return ENOMEM;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return ErrorReadPastEnd;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    int code = 0;
-    if (png_get_image_width(png, info) != GraphicsWidth || png_get_image_height(png, info) != GraphicsHeight ||
-        png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-        code = EINVAL;
-    } else {
-        png_set_packing(png);  // one index a byte
-        png_read_update_info(png, info);
-        for (int y = 0; y < GraphicsHeight; ++y) png_read_row(png, pixels[y], nullptr);
-        png_read_end(png, nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return code;
+    ReadBackPicture picture;
+    if (int code = ReadPalettePng(path, picture)) return code;
+    if (picture.Width != GraphicsWidth || picture.Height != GraphicsHeight) return EINVAL;
+    std::memcpy(pixels, picture.Pixels.data(), sizeof pixels);
+    return 0;
 }
 
 void ShowPictureAndWait(std::string_view label, [[maybe_unused]] std::string_view title) {

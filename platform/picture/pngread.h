@@ -1,5 +1,5 @@
-// Reading an 8-bit palette PNG back, whole (for the tests of the pictures written with
-// WritePalettePng).
+// Reading a palette PNG back, whole (for the tests of the pictures written with
+// WritePalettePng and WritePicturePng).
 #pragma once
 
 #include "private.h"
@@ -19,7 +19,8 @@ struct ReadBackPicture {
     std::vector<std::pair<std::string, std::string>> Texts;  // the tEXt chunks, key and value, in file order
 };
 
-// Returns 0 or an error code (EINVAL for a PNG that is not 8-bit palette).
+// Returns 0 or an error code (EINVAL for a PNG without a palette). The indices come one
+// a byte whatever the file's bit depth.
 int ReadPalettePng(std::string_view path, ReadBackPicture& picture);
 
 }  // namespace platform

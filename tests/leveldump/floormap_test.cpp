@@ -236,7 +236,10 @@ TEST_F(FloorMapTest, FreedoomPixelsAreTheFloorsTheNodeWalkFinds) {
         EXPECT_EQ(picture->Png.Width, (maxX - minX + 128 + scale - 1) / scale);
         EXPECT_EQ(picture->Png.Height, (maxY - minY + 128 + scale - 1) / scale);
         EXPECT_TRUE(picture->Png.Width <= 4096 && picture->Png.Height <= 4096);
-        if (scale > 1) EXPECT_TRUE((maxX - minX + 128 + scale - 2) / (scale - 1) > 4096 || (maxY - minY + 128 + scale - 2) / (scale - 1) > 4096);
+        if (scale > 1) {  // one unit a pixel less would not fit
+            EXPECT_TRUE((maxX - minX + 128 + scale - 2) / (scale - 1) > 4096 ||
+                        (maxY - minY + 128 + scale - 2) / (scale - 1) > 4096);
+        }
         EXPECT_TRUE(std::equal(art.Playpal.begin(), art.Playpal.begin() + 768, picture->Png.Palette.begin()));
 
         int floors = 0, voids = 0, wrong = 0;
