@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <gtest/gtest.h>
+
+#include "files/filefaults.h"
 #include <cerrno>
 
 #include "launch.h"
@@ -326,6 +328,20 @@ TEST_F(NativeRunTest, TheLogsPathIsShownWholeOnTheNextRows) {
     EXPECT_TRUE(PathExists(shown.substr(15))) << shown;
     EXPECT_EQ(RowText(8), "");
     EXPECT_EQ(RowText(9), "Press any key to return to menu ...");
+}
+
+// A start that fails for a reason of the system's (too many open files) says which.
+TEST_F(NativeRunTest, AFailedStartGivesTheSystemsReason) {
+    ::setenv("HANGAR_GAME", "./game.sh", 1);
+    platform::FailNextFileOperation(platform::FileOperation::Run, EMFILE);
+    platform::ScriptKeys("x");
+
+    RunSerialGame(Defaults());
+
+    EXPECT_FALSE(PathExists("ARGS.TXT"));
+    EXPECT_EQ(RowText(5), "DOS Error #24");
+    EXPECT_EQ(RowText(6), "QUOMEL Could not load DOOM with this configuration.");
+    EXPECT_EQ(RowText(7), "The program HANGAR_GAME names could not be started: Too many open files");
 }
 
 // A NUL among the stored extra parameters cannot reach a program's argument: the run
