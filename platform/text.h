@@ -16,6 +16,14 @@ namespace platform {
 // a..z to A..Z, every other byte as it is (those above 127 included): how names,
 // patterns, keys and level names compare with case ignored.
 constexpr char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// True when two texts are the same with case ignored (FoldCase): a switch, a file name.
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
 
 // An ASCII decimal digit; an ASCII letter or digit (the characters that names, hosts
 // and values of runs may hold). Bytes above 127 are neither.

@@ -117,23 +117,9 @@ bool AddConnect(NativeArgs& args, std::string_view target, std::string_view port
 
 }  // namespace
 
-bool IsDosDefaultConfig(std::string_view name) {
-    constexpr std::string_view Default = "DEFAULT.CFG";
-    if (name.size() != Default.size()) return false;
-    for (std::size_t i = 0; i < Default.size(); ++i) {
-        if (platform::FoldCase(name[i]) != Default[i]) return false;
-    }
-    return true;
-}
+bool IsDosDefaultConfig(std::string_view name) { return platform::SameIgnoringCase(name, "DEFAULT.CFG"); }
 
-bool IsWarpSwitch(std::string_view argument) {
-    constexpr std::string_view Warp = "-WARP";
-    if (argument.size() != Warp.size()) return false;
-    for (std::size_t i = 0; i < Warp.size(); ++i) {
-        if (platform::FoldCase(argument[i]) != Warp[i]) return false;
-    }
-    return true;
-}
+bool IsWarpSwitch(std::string_view argument) { return platform::SameIgnoringCase(argument, "-WARP"); }
 
 void BuildNativeArgs(const SetupRecord& setup, std::string_view port, std::string_view peer, bool ownWarp,
                      NativeArgs& args) {

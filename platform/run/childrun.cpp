@@ -189,6 +189,18 @@ bool CopyOutput(int master, LoggedRun& run) {
     return more;
 }
 
+// Sets every signal that can be caught to its default action, or to be ignored;
+// async-signal-safe, for a forked process.
+void SetEveryDisposition(bool ignore) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = ignore ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &action, nullptr);
+    }
+}
+
 // ---- The game's process tree ----------------------------------------------------------
 
 // Hands the terminal's foreground to the process group (SIGTTOU held, so that a
@@ -323,13 +335,7 @@ pid_t StartGuard(pid_t group, int& line) {
     for (int fd = 3; fd < 1024; ++fd) {
         if (fd != ends[0]) ::close(fd);
     }
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof(ignore));
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &ignore, nullptr);
-    }
+    SetEveryDisposition(true);
     char byte;
     while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
     }
@@ -373,13 +379,7 @@ void EndGuard(pid_t guard, int line) {
         ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
         ::tcsetpgrp(0, ::getpid());
     }
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &action, nullptr);
-    }
+    SetEveryDisposition(false);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -974,9 +974,7 @@ bool NamesAFailure(std::string_view line) {
     static constexpr std::string_view Words[] = {"UNABLE", "FAILED", "FAILURE", "ERROR", "COULD NOT"};
     for (std::string_view word : Words) {
         for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
-            std::size_t k = 0;
-            while (k < word.size() && FoldCase(line[at + k]) == word[k]) ++k;
-            if (k == word.size()) return true;
+            if (SameIgnoringCase(line.substr(at, word.size()), word)) return true;
         }
     }
     return false;

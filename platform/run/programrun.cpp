@@ -211,11 +211,7 @@ namespace {
 // The index of argument among HANGAR_GAME's own (case ignored), 0 when it is none.
 int OwnArgumentIndex(const GameCommand& command, std::string_view argument) {
     for (int i = 1; i < command.OwnCount; ++i) {
-        const std::string_view own = command.Arguments[i];
-        if (own.size() != argument.size()) continue;
-        std::size_t k = 0;
-        while (k < own.size() && FoldCase(own[k]) == FoldCase(argument[k])) ++k;
-        if (k == own.size()) return i;
+        if (SameIgnoringCase(command.Arguments[i], argument)) return i;
     }
     return 0;
 }
