@@ -133,7 +133,7 @@ AnyRecord RecordOf(const LevelData& level, DataKind kind, std::uint32_t i) {
 
 // A field's value of a record of the kind.
 void PutField(JsonWriter& w, const LevelData& level, DataKind kind, const AnyRecord& r, Field field) {
-    const bool escaped = level.Format == LevelFormat::Text;  // a TEXTMAP's names keep its escapes
+    const bool escaped = level.Format == LevelFormat::Text;  // a TEXTMAP's names still hold the text's escapes
     const ThingKind* type = kind == DataKind::Thing ? FindThingKind(r.Thing.Type) : nullptr;
     switch (field) {
         case F::X: w.Int(kind == DataKind::Vertex ? r.Vertex.X : r.Thing.X); break;

@@ -1,6 +1,6 @@
 // level.json: the level's records, its stats and its problems as JSON, written
 // beside the dumps for every format; the level page (overview.html) holds the same
-// text. Written through RapidJSON's Writer: only this file's code escapes.
+// records as columns. Written through RapidJSON's Writer, which does every escape.
 #pragma once
 
 #include <cstddef>
