@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "text.h"
 #include "thingtypes.h"
+#include "wad.h"
 #include "wadfile.h"
 
 namespace leveldump {
@@ -84,18 +85,16 @@ bool WalkDirectory(int wad, Lookup& lookup) {
     wadfile::WadStream& stream = Wads[wad];
     wadfile::WadHeader header{};
     if (!wadfile::StartDirectory(stream, header)) return true;
-    const std::int64_t count = wadfile::DirectoryEntriesInFile(stream, header);
     static const NameKey FlatStarts[] = {KeyOf("F_START"), KeyOf("FF_START")};
     static const NameKey FlatEnds[] = {KeyOf("F_END"), KeyOf("FF_END")};
     static const NameKey SpriteStarts[] = {KeyOf("S_START"), KeyOf("SS_START")};
     static const NameKey SpriteEnds[] = {KeyOf("S_END"), KeyOf("SS_END")};
     static const NameKey Playpal = KeyOf("PLAYPAL"), Colormap = KeyOf("COLORMAP");
     const auto isOneOf = [](NameKey key, const NameKey (&names)[2]) { return key == names[0] || key == names[1]; };
-    constexpr std::int64_t BreakCheckEntries = 4096;
     Range range = Range::Other;
     wadfile::LumpEntry entry{};
-    for (std::int64_t i = 0; i < count && wadfile::ReadLumpEntry(stream, entry); ++i) {
-        if (i % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) return false;
+    DirectoryWalk walk = StartWalk(stream, header.LumpCount);
+    while (WalkEntry(walk, entry)) {
         const NameKey key = KeyOf(std::string_view(entry.Name, sizeof entry.Name));
         Place place{static_cast<std::int8_t>(wad), false, entry.LumpOffset, HeldLumpBytes(entry, stream.Size)};
         if (isOneOf(key, FlatStarts)) range = Range::Flats;
@@ -117,7 +116,7 @@ bool WalkDirectory(int wad, Lookup& lookup) {
                     w->Where = place;
         }
     }
-    return true;
+    return !walk.Broken;
 }
 
 // Reads up to count bytes of the lump at place; the bytes that came.
