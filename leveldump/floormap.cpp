@@ -514,11 +514,16 @@ bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawin
     char path[40];
     std::snprintf(path, sizeof path, "%s/%s", DumpDirectory(), FloorMapFileName);
     FloorView view{};
-    if (!FitFloorView(drawing, view)) return true;  // no vertexes: nothing to paint
+    if (!FitFloorView(drawing, view)) {
+        ForgoOutput(FloorMapFileName);  // no vertexes: nothing to paint
+        return true;
+    }
     FloorArt art{};
     if (!GatherFloorArt(wadName, levelName, drawing, art, wadfile::SystemIwadDirectories)) {
         ReleaseFloorArt(art);
-        return !platform::BreakPending();
+        if (platform::BreakPending()) return false;
+        ForgoOutput(FloorMapFileName);
+        return true;
     }
     FloorNodes nodes{};
     const bool withNodes = hasDoomNodes && BuildFloorNodes(level, drawing, nodes);
@@ -526,6 +531,7 @@ bool WriteFloorMap(const char* wadName, const char* levelName, const LevelDrawin
     auto* pixels = static_cast<std::uint8_t*>(platform::AllocateBlock(bytes));
     if (pixels == nullptr || !PaintFloorMap(drawing, withNodes ? &nodes : nullptr, art, view, pixels)) {
         std::fprintf(Messages().Err, "%s: not written: no memory for its %zu pixels\n", path, bytes);
+        ForgoOutput(FloorMapFileName);
     } else {
         char scale[16], left[16], top[16];
         std::snprintf(scale, sizeof scale, "%d", view.Scale);

@@ -27,4 +27,8 @@ void RemoveEarlierOutputs(bool textLevel) {
                                           (output.For == WrittenFor::TextLevels) == textLevel);
 }
 
+void ForgoOutput(const char* fileName) {
+    if (DumpDirectoryUsable()) RemoveOutput(fileName, false);
+}
+
 }  // namespace leveldump

@@ -53,5 +53,8 @@ constexpr OutputFile OutputFiles[] = {
 // and cannot remove is reported (the run's status then says so); one it writes is
 // reported by its writer.
 void RemoveEarlierOutputs(bool textLevel);
+// An output this run was to write and does not (map.png of a level it cannot paint):
+// an old one that could not be removed at the start is tried again, and reported.
+void ForgoOutput(const char* fileName);
 
 }  // namespace leveldump

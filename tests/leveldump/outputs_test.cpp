@@ -6,7 +6,6 @@
 
 #include "files/filefaults.h"
 #include "lumplook_fixture.h"
-#include "outputs.h"
 #include "textlevel.h"
 
 namespace lumplooktest {
@@ -79,19 +78,32 @@ TEST_F(LumplookTest, ARunEndedByABreakLeavesNoOutputOfTheRunBefore) {
 }
 
 // An old output that this run does not write and cannot remove (a read-only
-// textmap.txt beside a DOOM-format level's files) is named, and the run says so in
-// its status; the outputs it writes are written.
+// textmap.txt beside a DOOM-format level's files, a read-only map.png beside a level
+// without vertexes, which paints none) is named, and the run says so in its status;
+// the outputs it writes are written.
 TEST_F(LumplookTest, AnOldOutputThatCannotBeRemovedIsNamed) {
-    PutWad(DoomLevelWad());
-    fs::create_directories("dump");
-    std::ofstream("dump/textmap.txt", std::ios::binary) << "old";
-    fs::permissions("dump/textmap.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const RunResult r = Run({"E1M1"});
-    EXPECT_EQ(r.Status, 4);
-    EXPECT_EQ(r.Out, FoundLines("E1M1"));
-    EXPECT_EQ(r.Err, "dump/textmap.txt: Permission denied\n");
-    for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << name;
-    EXPECT_TRUE(DumpExists(leveldump::PictureFileName));
+    struct Case {
+        const char* Name;
+        wadbuild::Level Level;
+    };
+    const Case cases[] = {{"textmap.txt", wadbuild::SampleLevel()}, {"map.png", wadbuild::Level{}}};
+    for (const Case& c : cases) {
+        fs::remove_all("dump");
+        wadbuild::Wad wad;
+        wadbuild::AddLevel(wad, "E1M1", c.Level);
+        PutWad(wadbuild::Build(wad));
+        fs::create_directories("dump");
+        const std::string path = std::string("dump/") + c.Name;
+        std::ofstream(path, std::ios::binary) << "old";
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const RunResult r = Run({"E1M1"});
+        EXPECT_EQ(r.Status, 4) << c.Name;
+        EXPECT_EQ(r.Out, FoundLines("E1M1")) << c.Name;
+        EXPECT_EQ(r.Err, path + ": Permission denied\n") << c.Name;
+        for (const std::string& name : DumpNames()) EXPECT_TRUE(DumpExists(name)) << c.Name << " " << name;
+        EXPECT_TRUE(DumpExists("overview.png")) << c.Name;
+        fs::permissions(path, fs::perms::owner_all);
+    }
 }
 
 // A dump directory that cannot be made (a working directory the user cannot write):
