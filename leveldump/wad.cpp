@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "console.h"
 #include "messages.h"
 #include "text.h"
 
@@ -28,24 +27,6 @@ bool PassesNameTest(const char* levelName) {
     if (levelName[0] == 'E') return true;
     // Only a name of three characters or more has a third one.
     return levelName[0] != '\0' && levelName[1] != '\0' && levelName[2] == 'M';
-}
-
-DirectoryWalk StartWalk(WadStream& stream, std::int64_t limit) {
-    const std::int64_t behind = stream.Size > stream.Position ? stream.Size - stream.Position : 0;
-    const std::int64_t held = behind / static_cast<std::int64_t>(LumpEntryBytes);
-    return DirectoryWalk{&stream, limit < held ? (limit > 0 ? limit : 0) : held, 0, false};
-}
-
-bool WalkEntry(DirectoryWalk& walk, LumpEntry& entry) {
-    if (walk.Broken || walk.Left <= 0) return false;
-    if (walk.Walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) {
-        walk.Broken = true;
-        return false;
-    }
-    if (!ReadLumpEntry(*walk.Stream, entry)) return false;
-    --walk.Left;
-    ++walk.Walked;
-    return true;
 }
 
 bool FindLevel(WadStream& stream, const char* levelName, LumpEntry& entry) {

@@ -9,6 +9,7 @@
 
 namespace leveldump {
 
+using wadfile::DirectoryWalk;
 using wadfile::LumpEntry;
 using wadfile::LumpEntryBytes;
 using wadfile::OpenWad;
@@ -18,9 +19,11 @@ using wadfile::SeekWad;
 using wadfile::Signed16;
 using wadfile::Signed32;
 using wadfile::StartDirectory;
+using wadfile::StartWalk;
 using wadfile::WadHeader;
 using wadfile::WadHeaderBytes;
 using wadfile::WadStream;
+using wadfile::WalkEntry;
 using wadfile::Word16;
 
 // The WAD file, relative to the current directory, and its name in messages.
@@ -37,22 +40,6 @@ constexpr std::size_t LevelNameCapacity = 30;
 void FormLevelName(const char* argument, char (&levelName)[LevelNameCapacity]);
 // The name test: first character E, or third character M.
 bool PassesNameTest(const char* levelName);
-// A walk over the directory's entries from the stream's position: at most as many as
-// the file holds behind it (its size at the open), and at most a limit (the header's
-// count, for a walk that keeps to it). A directory can run for gigabytes, so the break
-// is looked at every BreakCheckEntries entries (platform::BreakPending).
-struct DirectoryWalk {
-    WadStream* Stream;
-    std::int64_t Left;     // entries still to be read
-    std::uint32_t Walked;  // entries read
-    bool Broken;           // a break request came in: the walk ended there
-};
-constexpr std::uint32_t BreakCheckEntries = 4096;
-DirectoryWalk StartWalk(WadStream& stream, std::int64_t limit);
-// The next entry: false at the end of the walk (a whole entry can no longer be read,
-// or Left reached 0) or after a break request (Broken), which the caller then takes.
-bool WalkEntry(DirectoryWalk& walk, LumpEntry& entry);
-
 // Walks from the stream's position until an entry is named levelName. True with the
 // entry holding the marker and the stream just behind it; false at the end of the
 // walk, or when a break request has come in, which the caller then takes.

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "console.h"
 #include "directory.h"
 #include "environment.h"
 #include "text.h"
@@ -15,9 +14,6 @@ namespace {
 
 // The stream the file's directory is read through (32 KB: module state).
 WadStream Stream;
-
-// The break is looked at every BreakCheckEntries entries of a directory walk.
-constexpr std::int64_t BreakCheckEntries = 4096;
 
 // The entry's name with case ignored, as the ports look lumps up.
 std::string_view FoldedName(const LumpEntry& entry, char (&folded)[8]) {
@@ -74,17 +70,16 @@ IwadNeed ReadIwadNeed(std::string_view fileName) {
     }
     bool episodes = false, maps = false;
     if (std::memcmp(header.Identification, "PWAD", 4) == 0) {
-        const std::int64_t count = DirectoryEntriesInFile(Stream, header);
-        LumpEntry entry{};
-        for (std::int64_t i = 0; i < count && ReadLumpEntry(Stream, entry); ++i) {
-            if (i % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) {
-                CloseWad(Stream);
-                return IwadNeed::None;
-            }
+        DirectoryWalk walk = StartWalk(Stream, header.LumpCount);
+        for (LumpEntry entry{}; WalkEntry(walk, entry);) {
             char folded[8];
             const std::string_view entryName = FoldedName(entry, folded);
             episodes = episodes || IsEpisodeLevelName(entryName);
             maps = maps || IsMapLevelName(entryName);
+        }
+        if (walk.Broken) {
+            CloseWad(Stream);
+            return IwadNeed::None;
         }
     }
     // A read that failed on the way leaves the markers unknown.

@@ -1,9 +1,11 @@
-// The WAD file format, read: buffered stream, header and directory entries, level names.
+// The WAD file format, read: buffered stream, header and directory entries, the walk
+// over the directory, level names.
 #include "wadfile.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "console.h"
 #include "text.h"
 
 namespace wadfile {
@@ -120,18 +122,30 @@ bool StartDirectory(WadStream& stream, WadHeader& header) {
     return false;
 }
 
-std::int64_t DirectoryEntriesInFile(const WadStream& stream, const WadHeader& header) {
-    if (header.LumpCount <= 0 || header.DirectoryOffset < 0 || header.DirectoryOffset >= stream.Size) return 0;
-    const std::int64_t fits = (stream.Size - header.DirectoryOffset) / static_cast<std::int64_t>(LumpEntryBytes);
-    return header.LumpCount < fits ? header.LumpCount : fits;
-}
-
 bool ReadLumpEntry(WadStream& stream, LumpEntry& entry) {
     std::uint8_t bytes[LumpEntryBytes];
     if (ReadWad(stream, bytes, sizeof bytes) != sizeof bytes) return false;
     entry.LumpOffset = Signed32(bytes);
     entry.LumpSize = Signed32(bytes + 4);
     std::memcpy(entry.Name, bytes + 8, sizeof entry.Name);
+    return true;
+}
+
+DirectoryWalk StartWalk(WadStream& stream, std::int64_t limit) {
+    const std::int64_t behind = stream.Size > stream.Position ? stream.Size - stream.Position : 0;
+    const std::int64_t held = behind / static_cast<std::int64_t>(LumpEntryBytes);
+    return DirectoryWalk{&stream, limit < held ? (limit > 0 ? limit : 0) : held, 0, false};
+}
+
+bool WalkEntry(DirectoryWalk& walk, LumpEntry& entry) {
+    if (walk.Broken || walk.Left <= 0) return false;
+    if (walk.Walked % BreakCheckEntries == BreakCheckEntries - 1 && platform::BreakPending()) {
+        walk.Broken = true;
+        return false;
+    }
+    if (!ReadLumpEntry(*walk.Stream, entry)) return false;
+    --walk.Left;
+    ++walk.Walked;
     return true;
 }
 

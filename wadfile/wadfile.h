@@ -8,8 +8,8 @@
 //   if (wadfile::OpenWad(stream, name) != 0) ...     // the system's error code
 //   wadfile::WadHeader header;
 //   wadfile::StartDirectory(stream, header);         // at the first entry, or at the end
-//   wadfile::LumpEntry entry;
-//   while (wadfile::ReadLumpEntry(stream, entry)) ... wadfile::EntryName(entry) ...
+//   wadfile::DirectoryWalk walk = wadfile::StartWalk(stream, header.LumpCount);
+//   for (wadfile::LumpEntry entry{}; wadfile::WalkEntry(walk, entry);) ... wadfile::EntryName(entry) ...
 //   int error = wadfile::CloseWad(stream);           // a read that failed on the way
 #pragma once
 
@@ -74,12 +74,28 @@ bool ReadWadHeader(WadStream& stream, WadHeader& header);
 // has no directory: the stream is left at the end of the file, where no entry can
 // be read. False when there is no header.
 bool StartDirectory(WadStream& stream, WadHeader& header);
-// The entries a directory walk reads: the header's count, but no more than the file
-// holds from the directory's offset to its end (a lying count in a huge sparse file
-// would otherwise read gigabytes of nothing); 0 for a negative count or offset.
-std::int64_t DirectoryEntriesInFile(const WadStream& stream, const WadHeader& header);
 // One 16-byte entry. False when a whole entry cannot be read; the entry is then unchanged.
 bool ReadLumpEntry(WadStream& stream, LumpEntry& entry);
+// A walk over the directory's entries from the stream's position: at most as many as
+// the file holds behind it (its size at the open: a lying count in a huge sparse file
+// would otherwise read gigabytes of nothing), and at most a limit (the header's count,
+// for a walk that keeps to it; a negative limit walks nothing). A directory can run for
+// gigabytes, so the break is looked at every BreakCheckEntries entries
+// (platform::BreakPending).
+//   wadfile::DirectoryWalk walk = wadfile::StartWalk(stream, header.LumpCount);
+//   for (wadfile::LumpEntry entry{}; wadfile::WalkEntry(walk, entry);) ...
+//   if (walk.Broken) ...                             // the caller takes the break
+struct DirectoryWalk {
+    WadStream* Stream;
+    std::int64_t Left;     // entries still to be read
+    std::uint32_t Walked;  // entries read
+    bool Broken;           // a break request came in: the walk ended there
+};
+constexpr std::uint32_t BreakCheckEntries = 4096;
+DirectoryWalk StartWalk(WadStream& stream, std::int64_t limit);
+// The next entry: false at the end of the walk (a whole entry can no longer be read,
+// or Left reached 0) or after a break request (Broken), which the caller then takes.
+bool WalkEntry(DirectoryWalk& walk, LumpEntry& entry);
 
 // The entry's name: up to its first NUL, at most 8 characters.
 std::string_view EntryName(const LumpEntry& entry);

@@ -75,25 +75,6 @@ TEST_F(IwadNeedTest, FailedReadOfTheDirectoryIsNoAnswer) {
     EXPECT_EQ(ReadIwadNeed("map.wad"), IwadNeed::None);
 }
 
-// The walk reads no more entries than the file holds behind the directory's offset.
-TEST_F(IwadNeedTest, TheWalkIsBoundedByTheFileSize) {
-    wadfile::WadStream stream;
-    const struct {
-        std::int32_t Count, Offset;
-        std::int64_t Expected;  // in a file of 12 + 3 * 16 + 8 bytes
-    } cases[] = {
-        {2, 12, 2}, {3, 12, 3}, {0x7fffffff, 12, 3}, {0x7fffffff, 20, 3}, {0x7fffffff, 60, 0},
-        {0x7fffffff, 68, 0}, {0x7fffffff, 1 << 30, 0}, {-1, 12, 0}, {5, -16, 0}, {0, 12, 0},
-    };
-    ASSERT_TRUE(wadbuild::WriteFile("size.wad", wadbuild::Bytes(12 + 3 * 16 + 8, 0)));
-    ASSERT_EQ(wadfile::OpenWad(stream, "size.wad"), 0);
-    for (const auto& c : cases) {
-        const wadfile::WadHeader header{{'P', 'W', 'A', 'D'}, c.Count, c.Offset};
-        EXPECT_EQ(wadfile::DirectoryEntriesInFile(stream, header), c.Expected) << c.Count << " at " << c.Offset;
-    }
-    wadfile::CloseWad(stream);
-}
-
 // The search places, each with its own folder of the scratch directory.
 class FindIwadTest : public hangartest::ScratchDirTest {
 protected:

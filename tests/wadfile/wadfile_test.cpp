@@ -1,6 +1,6 @@
 // The WAD format as the library reads it: the level names of the two games, a
-// directory walked entry by entry with its lumps read back, and the broken headers
-// whose directory holds nothing to read.
+// directory walked entry by entry with its lumps read back, the broken headers whose
+// directory holds nothing to read, and the walk's bounds and its look at the break.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tools/wadbuild.h"
+#include "console.h"
 #include "scratch_fixture.h"
 #include "wadfile.h"
 
@@ -55,7 +56,7 @@ TEST_F(WadFileTest, TheDirectoryIsWalkedEntryByEntryAndItsLumpsReadBack) {
     WadHeader header;
     ASSERT_TRUE(StartDirectory(Stream, header));
     EXPECT_TRUE(IsIwad(header));
-    EXPECT_EQ(DirectoryEntriesInFile(Stream, header), 3);
+    EXPECT_EQ(StartWalk(Stream, header.LumpCount).Left, 3);
     std::vector<LumpEntry> entries;
     for (LumpEntry entry; ReadLumpEntry(Stream, entry);) entries.push_back(entry);
     ASSERT_EQ(entries.size(), 3u);
@@ -107,8 +108,8 @@ TEST_F(WadFileTest, ABrokenHeaderGivesNoEntriesBeyondTheFile) {
         const char* Name;
         wadbuild::Bytes Bytes;
         bool Header;
-        std::int64_t InFile;  // DirectoryEntriesInFile
-        std::size_t Read;     // entries ReadLumpEntry gives
+        std::uint32_t Walked;  // entries the walk to the header's count gives
+        std::size_t Read;      // entries ReadLumpEntry gives
     } cases[] = {
         {"lying", wadbuild::Build(lying), true, 2, 2},
         {"negativeCount", wadbuild::Build(negativeCount), true, 0, 2},
@@ -123,13 +124,76 @@ TEST_F(WadFileTest, ABrokenHeaderGivesNoEntriesBeyondTheFile) {
         ASSERT_EQ(OpenWad(Stream, "BROKEN.WAD"), 0);
         WadHeader header{};
         EXPECT_EQ(StartDirectory(Stream, header), c.Header);
-        if (c.Header) EXPECT_FALSE(IsIwad(header));
-        if (c.Header) EXPECT_EQ(DirectoryEntriesInFile(Stream, header), c.InFile);
+        if (c.Header) {
+            EXPECT_FALSE(IsIwad(header));
+        }
+        const std::int64_t directory = Stream.Position;
+        DirectoryWalk walk = StartWalk(Stream, header.LumpCount);
+        for (LumpEntry entry; WalkEntry(walk, entry);) {
+        }
+        EXPECT_EQ(walk.Walked, c.Walked);
+        EXPECT_FALSE(walk.Broken);
+        ASSERT_EQ(SeekWad(Stream, directory), 0);
         std::size_t read = 0;
         for (LumpEntry entry; ReadLumpEntry(Stream, entry);) ++read;
         EXPECT_EQ(read, c.Read);
         EXPECT_EQ(CloseWad(Stream), 0);
     }
+}
+
+// The walk reads no more entries than the file holds behind the stream's position,
+// and no more than its limit.
+TEST_F(WadFileTest, TheWalkIsBoundedByTheFileSize) {
+    const struct {
+        std::int64_t Limit, Offset;
+        std::uint32_t Expected;  // in a file of 12 + 3 * 16 + 8 bytes
+    } cases[] = {
+        {2, 12, 2}, {3, 12, 3}, {0x7fffffff, 12, 3}, {0x7fffffff, 20, 3}, {0x7fffffff, 60, 0},
+        {0x7fffffff, 68, 0}, {0x7fffffff, 1 << 30, 0}, {-1, 12, 0}, {5, -16, 0}, {0, 12, 0},
+        {INT64_MAX, 0, 4},
+    };
+    ASSERT_TRUE(wadbuild::WriteFile("size.wad", wadbuild::Bytes(12 + 3 * 16 + 8, 0)));
+    ASSERT_EQ(OpenWad(Stream, "size.wad"), 0);
+    for (const auto& c : cases) {
+        SeekWad(Stream, c.Offset);
+        DirectoryWalk walk = StartWalk(Stream, c.Limit);
+        for (LumpEntry entry; WalkEntry(walk, entry);) {
+        }
+        EXPECT_EQ(walk.Walked, c.Expected) << c.Limit << " at " << c.Offset;
+        EXPECT_FALSE(walk.Broken);
+    }
+    EXPECT_EQ(CloseWad(Stream), 0);
+}
+
+// A break request is looked at before every BreakCheckEntries-th entry: the walk ends
+// there, Broken, with the entries before it read; with no break it reads them all.
+TEST_F(WadFileTest, TheWalkLooksAtTheBreakEveryBreakCheckEntries) {
+    constexpr std::uint32_t Entries = 2 * BreakCheckEntries + 100;
+    ASSERT_TRUE(wadbuild::WriteFile("long.wad", wadbuild::Bytes(Entries * LumpEntryBytes, 0)));
+    const struct {
+        int Check;  // the BreakPending call the break comes at; 0: none
+        std::uint32_t Walked;
+        bool Broken;
+    } cases[] = {
+        {1, BreakCheckEntries - 1, true},
+        {2, 2 * BreakCheckEntries - 1, true},
+        {3, Entries, false},
+        {0, Entries, false},
+    };
+    for (const auto& c : cases) {
+        platform::StartConsoleForTests("wadfile", platform::BreakMode::On);
+        platform::RaiseBreakAtCheckForTests(c.Check);
+        ASSERT_EQ(OpenWad(Stream, "long.wad"), 0);
+        DirectoryWalk walk = StartWalk(Stream, INT64_MAX);
+        LumpEntry entry{};
+        while (WalkEntry(walk, entry)) {
+        }
+        EXPECT_EQ(walk.Walked, c.Walked) << c.Check;
+        EXPECT_EQ(walk.Broken, c.Broken) << c.Check;
+        EXPECT_FALSE(WalkEntry(walk, entry)) << c.Check << ": an ended walk stays ended";
+        EXPECT_EQ(CloseWad(Stream), 0);
+    }
+    platform::RaiseBreakAtCheckForTests(0);
 }
 
 }  // namespace
