@@ -207,6 +207,17 @@ constexpr struct {
               {DataKind::Sector, "sectors"},
               {DataKind::Thing, "things"}};
 
+// The end of a sentence on a number past its table: " names vertex 7, past the 5
+// vertexes".
+void AppendPastTheTable(platform::TextBuffer& t, std::string_view names, long long number, long long count,
+                        std::string_view table) {
+    platform::Append(t, names);
+    platform::AppendDecimal(t, number);
+    platform::Append(t, ", past the ");
+    platform::AppendDecimal(t, count);
+    platform::Append(t, table);
+}
+
 // A problem's sentence.
 void PutProblemText(JsonWriter& w, const LevelData& level, const Problem& p) {
     char room[256];
@@ -217,11 +228,7 @@ void PutProblemText(JsonWriter& w, const LevelData& level, const Problem& p) {
         case ProblemKind::VertexMissing:
             platform::Append(t, "linedef ");
             platform::AppendDecimal(t, index);
-            platform::Append(t, " names vertex ");
-            platform::AppendDecimal(t, p.Detail);
-            platform::Append(t, ", past the ");
-            platform::AppendDecimal(t, count(DataKind::Vertex));
-            platform::Append(t, " vertexes");
+            AppendPastTheTable(t, " names vertex ", p.Detail, count(DataKind::Vertex), " vertexes");
             break;
         case ProblemKind::SidedefMissing:
             platform::Append(t, "linedef ");
@@ -229,21 +236,14 @@ void PutProblemText(JsonWriter& w, const LevelData& level, const Problem& p) {
             if (p.Detail < 0) {
                 platform::Append(t, " has no front sidedef");
             } else {
-                platform::Append(t, p.Back ? " names back sidedef " : " names front sidedef ");
-                platform::AppendDecimal(t, p.Detail);
-                platform::Append(t, ", past the ");
-                platform::AppendDecimal(t, count(DataKind::Sidedef));
-                platform::Append(t, " sidedefs");
+                AppendPastTheTable(t, p.Back ? " names back sidedef " : " names front sidedef ", p.Detail,
+                                   count(DataKind::Sidedef), " sidedefs");
             }
             break;
         case ProblemKind::SectorMissing:
             platform::Append(t, "sidedef ");
             platform::AppendDecimal(t, index);
-            platform::Append(t, " names sector ");
-            platform::AppendDecimal(t, p.Detail);
-            platform::Append(t, ", past the ");
-            platform::AppendDecimal(t, count(DataKind::Sector));
-            platform::Append(t, " sectors");
+            AppendPastTheTable(t, " names sector ", p.Detail, count(DataKind::Sector), " sectors");
             break;
         case ProblemKind::ZeroLength: {
             const DataVertex v = VertexOf(level, static_cast<std::uint32_t>(p.Detail));
