@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "console.h"
 #include "text.h"
@@ -381,12 +382,45 @@ void HoldPlace(TextTable<Vertex>& table) {
     if (table.Dropped != 0xFFFFFFFFu) ++table.Dropped;
 }
 
-// A block that left the grammar is dropped: a vertex holds its place (dropped at the
-// end of the parse, with the linedefs that name it); a linedef or a thing is not
-// stored. Each still counts as seen. A sidedef or a sector, which only level.json
-// takes, is kept as far as it was read (textmap.h).
+// The name a spoiled sidedef or sector block leaves as its upper texture or its floor
+// until the end of the parse, so that the numbers behind it still count it: no name of
+// the text points here. The place holder holds its own number besides (a sidedef's in
+// Sector, a sector's in Tag), by which the dropped ones are found again once the kept
+// ones have moved up.
+const char SpoiledName[1] = {};
+
+bool IsPlaceHolder(const DataSidedef& side) { return side.Upper.data() == SpoiledName; }
+bool IsPlaceHolder(const DataSector& sector) { return sector.FloorFlat.data() == SpoiledName; }
+std::uint32_t PlaceNumber(const DataSidedef& side) { return side.Sector; }
+std::uint32_t PlaceNumber(const DataSector& sector) { return static_cast<std::uint32_t>(sector.Tag); }
+DataSidedef PlaceHolder(const DataSidedef&, std::uint32_t number) {
+    return DataSidedef{0, 0, {SpoiledName, 0}, {}, {}, number};
+}
+DataSector PlaceHolder(const DataSector&, std::uint32_t number) {
+    return DataSector{0, 0, {SpoiledName, 0}, {}, 0, 0, static_cast<std::int32_t>(number)};
+}
+
+// A spoiled sidedef or sector: stored as its place holder, counted as dropped.
+template <typename Record>
+void HoldNumberedPlace(TextTable<Record>& table) {
+    Store(table, PlaceHolder(Record{}, table.Count));
+    if (table.Dropped != 0xFFFFFFFFu) ++table.Dropped;
+}
+
+// A block that left the grammar is dropped: a vertex, a sidedef or a sector holds its
+// place (dropped at the end of the parse, with what names it: textmap.h); a linedef
+// or a thing is not stored. Each still counts as seen.
 void Commit(Block block, const Building& b, bool spoiled, TextmapParse& parse) {
     TextRecordTables* records = parse.Records;
+    if (spoiled && block == Block::Sector) {
+        if (parse.SectorsSeen != 0xFFFFFFFFu) ++parse.SectorsSeen;
+        if (records != nullptr) HoldNumberedPlace(records->Sectors);
+        return;
+    }
+    if (spoiled && block == Block::Sidedef) {
+        if (records != nullptr) HoldNumberedPlace(records->Sidedefs);
+        return;
+    }
     if (spoiled && block == Block::Vertex) {
         HoldPlace(parse.Vertexes);
         if (records != nullptr) HoldPlace(records->Vertexes);
@@ -580,6 +614,75 @@ void DropSpoiledVertexes(TextTable<Vertex>& vertexes, TextTable<Linedef>& linede
     vertexes.Count = static_cast<std::uint32_t>(kept);
 }
 
+// The place holders of a sidedef or sector table dropped: the kept records move up in
+// their order, and the place holders go behind them (past Count), sorted by their
+// numbers, until the numbers that name the table are renumbered. Returns the count
+// before: a number below it named a stored record.
+template <typename Record>
+std::uint32_t DropPlaceHolders(TextTable<Record>& table) {
+    const std::uint32_t stored = table.Count;
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < stored; ++k) {
+        if (IsPlaceHolder(table.Records[k])) continue;
+        if (kept != k) std::swap(table.Records[kept], table.Records[k]);
+        ++kept;
+    }
+    std::sort(table.Records + kept, table.Records + stored,
+              [](const Record& a, const Record& b) { return PlaceNumber(a) < PlaceNumber(b); });
+    table.Count = kept;
+    return stored;
+}
+
+constexpr std::int64_t DroppedRecord = -2;
+
+// The new number of what number (below stored, the count before) named in a table
+// whose place holders DropPlaceHolders dropped: DroppedRecord for a dropped one. A
+// number outside 0..stored-1 named no stored record, and is kept as it is.
+template <typename Record>
+std::int64_t Renumbered(const TextTable<Record>& table, std::uint32_t stored, std::int64_t number) {
+    if (number < 0 || number >= stored) return number;
+    const Record* first = table.Records + table.Count;
+    const Record* last = table.Records + stored;
+    const Record* at = std::lower_bound(first, last, static_cast<std::uint32_t>(number),
+                                        [](const Record& r, std::uint32_t n) { return PlaceNumber(r) < n; });
+    if (at != last && PlaceNumber(*at) == number) return DroppedRecord;
+    return number - (at - first);
+}
+
+// A linedef table's sidedef numbers renumbered: a linedef whose front sidedef was
+// dropped is dropped; one whose back sidedef was dropped loses its back.
+template <typename Linedef>
+void RenumberSides(TextTable<Linedef>& linedefs, const TextTable<DataSidedef>& sidedefs, std::uint32_t stored) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < linedefs.Count; ++i) {
+        Linedef line = linedefs.Records[i];
+        const std::int64_t front = Renumbered(sidedefs, stored, line.Front);
+        if (front == DroppedRecord) continue;
+        const std::int64_t back = Renumbered(sidedefs, stored, line.Back);
+        line.Front = static_cast<decltype(line.Front)>(front);
+        line.Back = static_cast<decltype(line.Back)>(back == DroppedRecord ? -1 : back);
+        linedefs.Records[kept++] = line;
+    }
+    linedefs.Count = kept;
+}
+
+// The sectors and sidedefs of spoiled blocks dropped, those behind them renumbered, a
+// sidedef that names a dropped sector dropped too, and the linedefs' sidedef numbers
+// renumbered (the drawing's, and level.json's).
+void DropSpoiledSides(TextRecordTables& records, TextTable<DrawLinedef>& lines) {
+    const std::uint32_t sectors = DropPlaceHolders(records.Sectors);
+    for (std::uint32_t k = 0; k < records.Sidedefs.Count; ++k) {
+        DataSidedef& side = records.Sidedefs.Records[k];
+        if (IsPlaceHolder(side)) continue;
+        const std::int64_t sector = Renumbered(records.Sectors, sectors, side.Sector);
+        if (sector == DroppedRecord) side = PlaceHolder(side, k);
+        else side.Sector = static_cast<std::uint32_t>(sector);
+    }
+    const std::uint32_t sidedefs = DropPlaceHolders(records.Sidedefs);
+    RenumberSides(lines, records.Sidedefs, sidedefs);
+    RenumberSides(records.Linedefs, records.Sidedefs, sidedefs);
+}
+
 }  // namespace
 
 void ParseTextmap(std::string_view text, TextmapParse& parse) {
@@ -623,6 +726,9 @@ void ParseTextmap(std::string_view text, TextmapParse& parse) {
     if (!parse.Broken && parse.Vertexes.Dropped > 0) DropSpoiledVertexes(parse.Vertexes, parse.Linedefs);
     if (!parse.Broken && parse.Records != nullptr && parse.Records->Vertexes.Dropped > 0)
         DropSpoiledVertexes(parse.Records->Vertexes, parse.Records->Linedefs);
+    if (!parse.Broken && parse.Records != nullptr &&
+        (parse.Records->Sectors.Dropped > 0 || parse.Records->Sidedefs.Dropped > 0))
+        DropSpoiledSides(*parse.Records, parse.Linedefs);
 }
 
 }  // namespace leveldump

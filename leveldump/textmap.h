@@ -8,7 +8,8 @@
 // The parser takes what the overview draws: each vertex block's x and y, each linedef
 // block's v1, v2 and its flag keys as the DOOM flag bits, each thing block's x, y and
 // type. Every other block and key is skipped. It reads the text once, front to back,
-// in time linear in its length, and stores no more records than the caller has room for.
+// in time linear in its length, and stores no more records than the caller has room for
+// (the records behind dropped blocks are renumbered in that room).
 // Its numbers are clamped alike: decimal, octal, hexadecimal or float, one past its
 // range (or past 64 bits) is held to the range's end.
 #pragma once
@@ -80,11 +81,15 @@ struct TextmapParse {
     std::uint32_t SectorsSeen;
     // The first place where the text leaves the grammar: its line (from 1), 0 for none.
     // The parse goes on behind it (to the end of the assignment or the block). A
-    // vertex, linedef or thing block in which the text leaves the grammar is dropped
-    // (from Records too), and so is every linedef that names a dropped vertex; the
-    // vertexes behind a dropped one move up a number. A sidedef or sector block (kept
-    // for level.json only) is kept as far as it was read, so that the numbers the
-    // linedefs and sidedefs give keep their meaning.
+    // block of any of the five kinds in which the text leaves the grammar is dropped
+    // (from Records too), with what names it: a linedef that names a dropped vertex,
+    // a sidedef that names a dropped sector, a linedef whose front sidedef was dropped;
+    // a linedef whose back sidedef was dropped loses its back (sideback -1: a line
+    // stands whole without one, not without its front). The records behind a dropped
+    // one move up a number, and the numbers that name them with them; a sidedef or
+    // sector number that named no stored record is kept as it is. The sidedefs and
+    // sectors are stored in Records only: without them the linedefs' sidedef numbers
+    // are the text's.
     std::uint32_t ErrorLine;
     // The text ends inside a block, a string or a comment: the block is not taken.
     bool Cut;

@@ -240,6 +240,10 @@ std::vector<Seed> TextmapSeeds() {
         {"broken", text("vertex { x = = 1; y 2 } } 42 { linedef { v1 = 0; v2 = -1; blocking = true; secret = tru; }"
                         "\n\"unterminated")},
         {"unknown-blocks-and-keys", text("fooblock { bar = 1; } vertex { z = 3; user_x = \"u\"; x = 1; y = 1; }")},
+        {"spoiled-sides", text("sector { heightfloor = 0; } sector { heightfloor = 8 } sector { texturefloor = \"F\"; }"
+                               "sidedef { sector = 0; } sidedef { sector = 1; } sidedef { sector 2; } sidedef { sector = 2; }"
+                               "linedef { sidefront = 0; sideback = 3; } linedef { sidefront = 1; }"
+                               "linedef { sidefront = 3; sideback = 2; } linedef { sidefront = 9; sideback = 1; }")},
     };
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "drawing.h"
 #include "files/filefaults.h"
 #include "levelpage.h"
 #include "levelreference.h"
@@ -260,6 +261,63 @@ TEST_F(LevelJsonTest, PlantedFaultsAreFound) {
                       "sector 1 does not close: vertex 0 ends an odd number of its boundary lines");
         }
     }
+}
+
+// A UDMF level with a spoiled sector block and a spoiled sidedef block: both are
+// dropped, with the sidedef that names the sector and the lines whose front is
+// dropped; a line whose back is dropped keeps its front alone. Every number the kept
+// records give names a record of its table, in level.json as in map.png's tables.
+TEST_F(LevelJsonTest, SpoiledSidedefAndSectorBlocksAreDroppedWithWhatNamesThem) {
+    std::string text = "namespace = \"doom\";\n";
+    for (const auto& [x, y] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}, {128, 0}, {128, 64}})
+        text += "vertex { x = " + std::to_string(x) + "; y = " + std::to_string(y) + "; }\n";
+    const std::string flats = " texturefloor = \"FLOOR4_8\"; textureceiling = \"CEIL3_5\"; ";
+    text += "sector { heightfloor = 0; heightceiling = 128;" + flats + "}\n";
+    text += "sector { heightfloor = 8; heightceiling = 128 lightlevel = 100;" + flats + "}\n";  // spoiled
+    text += "sector { heightfloor = 16; heightceiling = 128;" + flats + "}\n";
+    // Sidedefs 0-3 in sector 0, 4 spoiled, 5 in the spoiled sector, 6-8 in sector 2.
+    for (const int sector : {0, 0, 0, 0, -1, 1, 2, 2, 2})
+        text += sector < 0 ? std::string("sidedef { sector 2; texturemiddle = \"STARTAN3\"; }\n")
+                           : "sidedef { sector = " + std::to_string(sector) + "; texturemiddle = \"STARTAN3\"; }\n";
+    for (const auto& [v1, v2, front, back] : {std::tuple{0, 1, 0, -1}, {1, 2, 1, 8}, {2, 3, 2, -1}, {3, 0, 3, -1},
+                                              {1, 4, 4, -1}, {4, 5, 6, 5}, {5, 2, 7, -1}, {0, 4, 5, -1}})
+        text += "linedef { v1 = " + std::to_string(v1) + "; v2 = " + std::to_string(v2) + "; sidefront = " +
+                std::to_string(front) + "; sideback = " + std::to_string(back) + "; }\n";
+    text += "thing { x = 32; y = 32; type = 1; }\n";
+    wadbuild::Wad wad;
+    wadbuild::AddTextmapLevel(wad, "E1M1", text);
+    ASSERT_TRUE(wadbuild::WriteFile("spoiled.wad", wadbuild::Build(wad)));
+    ::setenv("LUMPLOOK_WAD", "spoiled.wad", 1);
+    const RunResult r = Run({"E1M1"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "dump/textmap.txt: line 9 is not in the UDMF grammar: the picture leaves out what it spoils\n");
+    const rapidjson::Document d = Parse(Dump("level.json"));
+
+    std::vector<int> floors, sides;
+    for (const rapidjson::Value& s : d["sectors"].GetArray()) floors.push_back(s["floor"].GetInt());
+    for (const rapidjson::Value& s : d["sidedefs"].GetArray()) sides.push_back(s["sector"].GetInt());
+    EXPECT_EQ(floors, (std::vector<int>{0, 16}));
+    EXPECT_EQ(sides, (std::vector<int>{0, 0, 0, 0, 1, 1, 1}));
+    std::vector<std::tuple<int, int, int, int>> lines;
+    for (const rapidjson::Value& l : d["linedefs"].GetArray())
+        lines.emplace_back(l["v1"].GetInt(), l["v2"].GetInt(), l["front"].GetInt(), l["back"].GetInt());
+    const std::vector<std::tuple<int, int, int, int>> expected = {{0, 1, 0, -1}, {1, 2, 1, 6}, {2, 3, 2, -1},
+                                                                   {3, 0, 3, -1}, {4, 5, 4, -1}, {5, 2, 5, -1}};
+    EXPECT_EQ(lines, expected);
+    for (const rapidjson::Value& p : d["problems"].GetArray())
+        EXPECT_EQ(std::string(p["kind"].GetString()).find("-missing"), std::string::npos) << p["text"].GetString();
+
+    // map.png's tables: the same sides, each naming a sector of the table.
+    const leveldump::LevelDrawing& drawing = leveldump::Drawing;
+    ASSERT_EQ(drawing.LinedefCount, expected.size());
+    ASSERT_EQ(drawing.SideCount, sides.size());
+    ASSERT_EQ(drawing.SectorCount, floors.size());
+    for (std::uint32_t i = 0; i < drawing.LinedefCount; ++i) {
+        EXPECT_EQ(drawing.Linedefs[i].Front, std::get<2>(expected[i])) << "linedef " << i;
+        EXPECT_EQ(drawing.Linedefs[i].Back, std::get<3>(expected[i])) << "linedef " << i;
+    }
+    for (std::uint32_t i = 0; i < drawing.SideCount; ++i) EXPECT_EQ(drawing.Sides[i].Sector, sides[i]) << "side " << i;
+    EXPECT_EQ(drawing.Sectors[1].FloorHeight, 16);
 }
 
 // Names with bytes past 127, quotes and "</script>": the JSON's text has each byte past

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "textmap.h"
@@ -173,25 +174,41 @@ TEST(Textmap, TheErrorLineCountsFromOne) {
 
 namespace {
 
+// A parse with room for 16 records of each kind, level.json's records kept too (not
+// copied: the parse's tables point into the vectors).
+struct ParsedWithRecords {
+    std::vector<leveldump::DataVertex> Vertexes = std::vector<leveldump::DataVertex>(16);
+    std::vector<leveldump::DataLinedef> Linedefs = std::vector<leveldump::DataLinedef>(16);
+    std::vector<leveldump::DataSidedef> Sidedefs = std::vector<leveldump::DataSidedef>(16);
+    std::vector<leveldump::DataSector> Sectors = std::vector<leveldump::DataSector>(16);
+    std::vector<leveldump::DataThing> Things = std::vector<leveldump::DataThing>(16);
+    leveldump::TextRecordTables Records{{Vertexes.data(), 16, 0, 0, 0}, {Linedefs.data(), 16, 0, 0, 0},
+                                        {Sidedefs.data(), 16, 0, 0, 0}, {Sectors.data(), 16, 0, 0, 0},
+                                        {Things.data(), 16, 0, 0, 0}};
+    Parsed Drawn;
+
+    explicit ParsedWithRecords(const std::string& text) {
+        Drawn.Parse.Records = &Records;
+        Drawn.Parse.Vertexes = {Drawn.Vertexes.data(), 16, 0, 0, 0};
+        Drawn.Parse.Linedefs = {Drawn.Linedefs.data(), 16, 0, 0, 0};
+        Drawn.Parse.Things = {Drawn.Things.data(), 16, 0, 0, 0};
+        leveldump::ParseTextmap(text, Drawn.Parse);
+    }
+    ParsedWithRecords(const ParsedWithRecords&) = delete;
+    ParsedWithRecords& operator=(const ParsedWithRecords&) = delete;
+};
+
 // level.json's records drop what the drawing drops, and name the same vertexes.
 TEST(Textmap, TheRecordsForLevelJsonDropTheSpoiledBlocksAsTheDrawingDoes) {
     const std::string text =
         "vertex { x = 0; y = 0; }\nvertex { x = 1000 y = 1000; }\nvertex { x = 5; y = -5; }\n"
         "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 2; v2 = 0; arg0 = 7; }\nthing { x = 1 y = 1; }\nthing { type = 2; }";
-    std::vector<leveldump::DataVertex> vertexes(16);
-    std::vector<leveldump::DataLinedef> linedefs(16);
-    std::vector<leveldump::DataSidedef> sidedefs(16);
-    std::vector<leveldump::DataSector> sectors(16);
-    std::vector<leveldump::DataThing> things(16);
-    leveldump::TextRecordTables records{{vertexes.data(), 16, 0, 0, 0}, {linedefs.data(), 16, 0, 0, 0},
-                                        {sidedefs.data(), 16, 0, 0, 0}, {sectors.data(), 16, 0, 0, 0},
-                                        {things.data(), 16, 0, 0, 0}};
-    Parsed p;
-    p.Parse.Records = &records;
-    p.Parse.Vertexes = {p.Vertexes.data(), 16, 0, 0, 0};
-    p.Parse.Linedefs = {p.Linedefs.data(), 16, 0, 0, 0};
-    p.Parse.Things = {p.Things.data(), 16, 0, 0, 0};
-    leveldump::ParseTextmap(text, p.Parse);
+    const ParsedWithRecords parsed(text);
+    const Parsed& p = parsed.Drawn;
+    const leveldump::TextRecordTables& records = parsed.Records;
+    const auto& vertexes = parsed.Vertexes;
+    const auto& linedefs = parsed.Linedefs;
+    const auto& things = parsed.Things;
     ASSERT_EQ(records.Vertexes.Count, 2u);
     EXPECT_EQ(vertexes[1].X, 5);
     EXPECT_EQ(vertexes[1].Y, -5);
@@ -204,6 +221,80 @@ TEST(Textmap, TheRecordsForLevelJsonDropTheSpoiledBlocksAsTheDrawingDoes) {
     EXPECT_EQ(p.Parse.Vertexes.Count, records.Vertexes.Count);
     EXPECT_EQ(p.Parse.Linedefs.Count, records.Linedefs.Count);
     EXPECT_EQ(p.Parse.Things.Count, records.Things.Count);
+}
+
+// A parse with level.json's records, in short: s(heightfloor) for a sector,
+// d(offsetx:sector) for a sidedef, l(v1,v2:front,back) for a linedef; the drawing's
+// linedefs must name the same vertexes and sidedefs.
+std::string ShowSides(const std::string& text) {
+    const ParsedWithRecords parsed(text);
+    const Parsed& p = parsed.Drawn;
+    const leveldump::TextRecordTables& records = parsed.Records;
+    const auto& linedefs = parsed.Linedefs;
+    const auto& sidedefs = parsed.Sidedefs;
+    const auto& sectors = parsed.Sectors;
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    std::string s;
+    for (std::uint32_t i = 0; i < records.Sectors.Count; ++i) s += "s(" + n(sectors[i].Floor) + ")";
+    for (std::uint32_t i = 0; i < records.Sidedefs.Count; ++i) {
+        s += "d(" + n(sidedefs[i].XOffset);
+        s += ':';
+        s += n(sidedefs[i].Sector) + ")";
+    }
+    EXPECT_EQ(p.Parse.Linedefs.Count, records.Linedefs.Count) << text;
+    for (std::uint32_t i = 0; i < records.Linedefs.Count; ++i) {
+        const leveldump::DataLinedef& l = linedefs[i];
+        s += "l(" + n(l.V1) + "," + n(l.V2);
+        s += ':';
+        s += n(l.Front) + "," + n(l.Back) + ")";
+        if (i >= p.Parse.Linedefs.Count) continue;
+        const DrawLinedef& drawn = p.Linedefs[i];
+        EXPECT_EQ(std::tuple(drawn.V1, drawn.V2, std::int64_t{drawn.Front}, std::int64_t{drawn.Back}),
+                  std::tuple(l.V1, l.V2, l.Front, l.Back))
+            << "linedef " << i << " of " << text;
+    }
+    if (p.Parse.ErrorLine != 0) s += " error@" + std::to_string(p.Parse.ErrorLine);
+    return s;
+}
+
+// Three sectors, four sidedefs (sidedef k has offsetx 10 k), linedefs over them: each
+// case spoils one block.
+const std::string SidedLevel =
+    "sector { heightfloor = 0; }\nsector { heightfloor = 8; }\nsector { heightfloor = 16; }\n"
+    "sidedef { offsetx = 0; sector = 0; }\nsidedef { offsetx = 10; sector = 1; }\n"
+    "sidedef { offsetx = 20; sector = 2; }\nsidedef { offsetx = 30; sector = 9; }\n"
+    "linedef { v1 = 0; v2 = 1; sidefront = 0; sideback = 1; }\nlinedef { v1 = 1; v2 = 2; sidefront = 1; }\n"
+    "linedef { v1 = 2; v2 = 3; sidefront = 2; sideback = 1; }\nlinedef { v1 = 3; v2 = 0; sidefront = 3; sideback = 7; }\n"
+    "linedef { v1 = 0; v2 = 2; sidefront = -1; sideback = 2; }\n";
+
+// A spoiled sidedef or sector block is dropped with what names it, the records behind
+// it renumbered: a sidedef naming a dropped sector is dropped, a linedef whose front
+// sidedef was dropped is dropped, one whose back sidedef was dropped loses its back.
+// Numbers that named no record (sector 9, sidedef 7) stay as they are.
+TEST(Textmap, SpoiledSidedefsAndSectorsAreDroppedWithWhatNamesThem) {
+    auto spoil = [](const std::string& what, const std::string& with) {
+        std::string text = SidedLevel;
+        text.replace(text.find(what), what.size(), with);
+        return text;
+    };
+    const struct {
+        const char* What;
+        std::string Text;
+        const char* Records;
+    } cases[] = {
+        {"the whole level", SidedLevel,
+         "s(0)s(8)s(16)d(0:0)d(10:1)d(20:2)d(30:9)l(0,1:0,1)l(1,2:1,-1)l(2,3:2,1)l(3,0:3,7)l(0,2:-1,2)"},
+        {"a spoiled sector: its sidedef and that one's front line go, the backs lose it",
+         spoil("heightfloor = 8;", "heightfloor = 8"),
+         "s(0)s(16)d(0:0)d(20:1)d(30:9)l(0,1:0,-1)l(2,3:1,-1)l(3,0:2,7)l(0,2:-1,1) error@2"},
+        {"a spoiled sidedef", spoil("offsetx = 10;", "offsetx 10;"),
+         "s(0)s(8)s(16)d(0:0)d(20:2)d(30:9)l(0,1:0,-1)l(2,3:1,-1)l(3,0:2,7)l(0,2:-1,1) error@5"},
+        {"a spoiled first sector renumbers every sidedef behind", spoil("heightfloor = 0;", "heightfloor = = 0;"),
+         "s(8)s(16)d(10:0)d(20:1)d(30:9)l(1,2:0,-1)l(2,3:1,0)l(3,0:2,7)l(0,2:-1,1) error@1"},
+        {"a spoiled last sidedef: nothing behind it moves", spoil("offsetx = 30;", "offsetx = 30 }"),
+         "s(0)s(8)s(16)d(0:0)d(10:1)d(20:2)l(0,1:0,1)l(1,2:1,-1)l(2,3:2,1)l(0,2:-1,2) error@7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShowSides(c.Text), c.Records) << c.What;
 }
 
 }  // namespace
