@@ -65,6 +65,9 @@ bool NamesKeptOrNone(std::int64_t number, std::uint32_t count, std::uint32_t sto
     return number < 0 || number < count || number >= storedBefore;
 }
 
+// A drawing's sidedef number as level.json gives it: every negative one is -1, none.
+std::int64_t SideNumber(std::int32_t side) { return side < 0 ? -1 : side; }
+
 template <typename Record, typename Other>
 bool SameCounts(const leveldump::TextTable<Record>& a, const leveldump::TextTable<Other>& b) {
     return a.Seen == b.Seen && a.Dropped == b.Dropped;
@@ -129,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t sidedefsStored = static_cast<std::uint32_t>(tables.Sidedefs.size());
     for (std::uint32_t i = 0; i < parse.Linedefs.Count; ++i) {
         const leveldump::DataLinedef& line = tables.Linedefs[i];
-        if (line.V1 != linedefs[i].V1 || line.V2 != linedefs[i].V2 || line.Front != linedefs[i].Front ||
-            line.Back != linedefs[i].Back)
+        if (line.V1 != linedefs[i].V1 || line.V2 != linedefs[i].V2 || line.Front != SideNumber(linedefs[i].Front) ||
+            line.Back != SideNumber(linedefs[i].Back))
             Fail("the drawing's linedef and level.json's differ");
         if (!NamesKeptOrNone(line.Front, records.Sidedefs.Count, sidedefsStored) ||
             !NamesKeptOrNone(line.Back, records.Sidedefs.Count, sidedefsStored))
