@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level page (dump/overview.html) in Debian's chromium, headless, through its own
 // timing (performance.now() around each draw, read over the DevTools protocol by
 // tests/leveldump/pagecheck.py): the first draw after the page's load, and the redraw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK as a whole process, without a window, on the largest ExMy level of
 // freedoom1.wad and on all levels of freedoom1.wad and freedoom2.wad (the latter
 // named by LUMPLOOK_WAD), against the floor: the same ten dump files and three pictures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK's dump/map.png, measured in whole-process runs (no window, stdin
 // /dev/null) in a scratch directory:
 //   - freedoom1's E1M1 with map.png against the same level without it (a WAD of E1M1's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Presenter bytes: what the console sends the terminal for a highlight move in a
 // main-menu-like screen, and for the first paint of a full screen in two colours.
 // The console runs in its in-memory state, where the presenter writes into a buffer

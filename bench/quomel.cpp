@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL's memory and terminal traffic, measured, never asserted.
 //
 // - A scripted run in-process (first start with the store's creation, the game and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overview in the terminal: the cost of turning the whole 640 x 480 picture into
 // Braille cells, once a draw (at the start and after every resize), for terminals of
 // 80 x 25, 200 x 60 and 400 x 150. The picture holds 1,500 lines of a level's size in

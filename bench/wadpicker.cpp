@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wadpicker as a whole process in a directory of 10,000 entries of which 999 are
 // WAD files: the time from start to the first page prompt and out (the number 1
 // typed there), and through all 67 pages (Enter at each, 999 at the end marker),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level drawing: the record the pictures draw from, and its fills from the three formats.
 #include "drawing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level drawing: the level as the pictures draw it (overview.png, overview.svg, the
 // window, the terminal picture, map.png), whatever map format it came from: its
 // vertexes, the linedefs between them and its things, and for map.png the sidedefs'

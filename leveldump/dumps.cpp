@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level lump dumps: record lumps, the reject lump and the blockmap.
 #include "dumps.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level lump dumps: the ten lumps after a level's marker written as labelled text
 // files into "dump", and the eight record lumps kept in memory for the overview.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dump text: the field writers, the record lines and the buffered dump file.
 #include "dumptext.h"
 

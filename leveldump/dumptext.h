@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dump text: the dump files' lines, made by writers for their fields (no format text
 // is read per value), and the dump file they go to through one large buffer. Every
 // line ends in CR LF, as the DOS program wrote them.

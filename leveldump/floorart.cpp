@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // map.png's art: the IWAD chosen, the flats, sprites, PLAYPAL and COLORMAP looked up in
 // the level's WAD and the IWAD, read and decoded.
 #include "floormap.h"

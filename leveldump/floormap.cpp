@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // map.png: the transform, the nodes, the floors row by row, the lines and the things.
 //
 // All positions are kept in half map units (x2 = 2 x), so that every pixel's centre

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // map.png: the level as the game paints it seen from above. Each sector's floor in its
 // flat, shaded by the sector's light through COLORMAP and coloured through PLAYPAL;
 // the walls and steps over it in the automap's colours; the things as their sprites.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level as data: the records of each format in one form, the stats and the problems.
 #include "leveldata.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level as data: its five kinds of records in one form whatever the map format
 // (DOOM, Hexen, TEXTMAP), the numbers at a glance (stats) and the faults found in it
 // (problems). level.json and the level page are written from it.

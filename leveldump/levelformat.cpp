@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level formats: the lookahead behind the marker, the rows of each format.
 #include "levelformat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Level formats: which of the formats in use a level is in, told from the names of
 // the lumps behind its marker and the first bytes of its node lumps, and what each
 // format changes in the run.

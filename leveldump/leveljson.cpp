@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // level.json through RapidJSON's Writer, into a dump file.
 #include "leveljson.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // level.json: the level's records, its stats and its problems as JSON, written
 // beside the dumps for every format; the level page (overview.html) holds the same
 // records as columns. Written through RapidJSON's Writer, which does every escape.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level page and the run's two level files.
 #include "levelpage.h"
 

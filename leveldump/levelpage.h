@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level page: dump/overview.html, one self-contained file (its script, styles and
 // the level's records inline, as columns; nothing fetched) that shows the level on a canvas to zoom,
 // pan, select, search and filter in a browser. Its source is overview.html.in, built in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK: dumps a level's lumps from DOOM1.WAD as text files into dump/ and shows
 // an overview of the level.
 #include "console.h"

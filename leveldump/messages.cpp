@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Messages: the level dumper's two output streams and its fatal stop.
 #include "messages.h"
 

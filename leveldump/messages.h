@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Messages: the streams the level dumper prints its console lines and error reports
 // to, and its fatal stop. Standard output and standard error unless a test gives
 // others. LUMPLOOK is a line tool: its lines go through stdio, so they can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dump directory's outputs: the removal of an earlier run's at the start.
 #include "outputs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files a run writes into the dump directory, and the one rule every one of them
 // follows, whichever it is:
 //   - At the start of the dumps, every output of an earlier run goes: a run that ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Map overview: bounding box, transform, lines and things.
 #include "overview.h"
 

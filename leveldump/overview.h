@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Map overview: the level's linedefs as lines and its things as pixels on the
 // 640 x 480 16-colour picture, scaled by a whole factor, centred, y axis up, the
 // whole level in view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // overview.svg: the overview's lines and things as SVG elements.
 #include "overviewsvg.h"
 

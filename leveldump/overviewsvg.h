@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // overview.svg: the overview as vectors, for a browser to zoom into without loss. The
 // picture's area in map units (y up), black behind, each linedef the picture draws one
 // <line> in its colour and each thing one <circle> (one outside the picture's area too,

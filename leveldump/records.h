@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level's record lumps as the WAD lays them out: one record type per lump, its
 // fields in file order (16-bit little-endian words, 8-byte names, no padding), and the
 // table that says for each record lump how its dump line prints each field.

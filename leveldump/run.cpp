@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level dumper's run: the WAD header, the argument, the ten dumps of the level, the overview.
 #include "run.h"
 

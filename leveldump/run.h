@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level dumper's run: the WAD header, the argument and its test, the directory
 // walk to the level, the ten dumps, the overview and the key wait.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text-format levels: textmap.txt, and the TEXTMAP kept for the drawing.
 #include "textlevel.h"
 

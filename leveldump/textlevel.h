@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A level in the text format (UDMF, TEXTMAP right behind the marker): its TEXTMAP
 // written as dump/textmap.txt as it is, no .lev file (those of an earlier run go at
 // the start, outputs.h); the text is kept for the drawing (drawing.h), which is made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEXTMAP parse: a scanner over the text's bytes and the blocks that the overview takes.
 #include "textmap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEXTMAP: the text form of a level (UDMF 1.1). Its grammar: global assignments and
 // blocks; a block is an identifier and assignments in braces; an assignment is an
 // identifier, "=", a value and ";"; a value is an integer (decimal, octal with a

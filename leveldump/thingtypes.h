@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The thing types of DOOM and DOOM II: one row per type the games know, with the name
 // players call it by, its class, its radius and the sprite it shows on the map. Read
 // by level.json's names and stats, the level page's colours and the floor pictures.

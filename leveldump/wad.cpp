@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level dumper's WAD: the close that reports a failed read, the level lookup.
 #include "wad.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level dumper's WAD: which file is read, the stream on it (the WAD format's own
 // reader, wadfile/, used here by its short names), and the level lookup.
 #pragma once

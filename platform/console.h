@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text console: the 80 x 25 DOS text screen (cells of code page 437 byte and
 // attribute, cursor, current colours), mirrored to the terminal by a presenter.
 #pragma once

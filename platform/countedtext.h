@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Counted text: the length-byte string of the DOS programs, in memory and on disk.
 // One length byte, then N character bytes (code page 437) of which Length count.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory: the DOS directory search (find first / find next over ordinary files
 // matching a name or pattern) and the path split into directory, name and extension.
 #pragma once

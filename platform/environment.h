@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's environment: the value of a variable, as the programs and the runs
 // read QUOMEL_PORT, DOOMWADDIR, HANGAR_GAME or HOME.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files: DOS file handles on POSIX files. Open, create, append, block and record
 // reads and writes, seek, position, close, delete, rename, make directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics: the 640 x 480 16-colour VGA screen of the level dumper, as a picture in
 // memory, shown in an SDL2 window where a display exists (else drawn in the terminal
 // in Braille cells) and always saved as a PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard: the DOS key buffer, one 8-bit code a read (an extended key gives 0, then
 // its scan code), fed by the terminal, by standard input, or by a test script.
 #pragma once

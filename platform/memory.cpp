@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Memory: block allocation with a failure indication and a fault switch for tests.
 #include "memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Memory: the DOS heap allocation with a failure indication, used by the level
 // dumper's tables. Tests can make the next allocation fail.
 #pragma once

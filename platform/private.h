@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mark of a private platform header: every header in platform/'s rooms
 // (console/, terminal/, files/, run/, picture/) includes this one first.
 #pragma once

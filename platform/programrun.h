@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program run, what programs call to start another program: RunProgram (a DOS
 // program goes to DOSBox with its serial line, any other runs here), the logged run
 // of a native game, HANGAR_GAME's command line, and the run at a program's end. Also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report of a program run: why the last run did not happen or failed, as the
 // run screens show it. The runs set it (run/dosrun.cpp, run/programrun.cpp, and
 // run/childrun.cpp for a run directory that cannot be made); programs read it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The decimal writer and the NUL-ended builder of the text toolkit.
 #include "text.h"
 

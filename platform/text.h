@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text toolkit of the whole project: the case fold, the character classes, the
 // decimal writer and the bounded text builders: the counted text (countedtext.h),
 // which is also the stored form of the DOS records' texts, and, in the platform,

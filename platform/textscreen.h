@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text screen's kinds: its size, its colours and cells, and the setup of a run
 // (break, end of input, screen or none). The console (console.h) and the terminal's
 // files below it share them.

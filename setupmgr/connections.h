@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The connection types of a setup: one row each with everything that depends on
 // the type, read by the modem screens, the driver's command line and the runs.
 // A fifth type is one more row here (and its value in setuprecord.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game settings: the values behind the game menu's rows and the screens behind its
 // letters. Every screen writes its text from the top of a cleared screen and lets
 // PickChoice paint its highlight over the letters and digits already written.

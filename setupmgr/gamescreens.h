@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game settings: the game menu's rows and the screens behind its
 // letters (difficulty, game type, monsters, episode and level, saved game, config).
 #pragma once

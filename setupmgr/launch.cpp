@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launch: builds the serial driver's command line from a setup and runs the
 // driver. The driver gets every switch, those of the link and those of the game;
 // the game itself is started by the driver, never from here. The run goes

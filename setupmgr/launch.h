@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launch: the serial driver's command line built from a setup, and the run of
 // the driver program named in the setup with that line as its command tail.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL: the serial game setup manager. The break is off from the start, so
 // Ctrl-C and Ctrl-Break read as key code 3 and never end the program.
 #include "console.h"

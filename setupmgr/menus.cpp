@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three menus. Each clears the screen, writes its title, the name of the
 // active setup and its block of item lines, then lets PickChoice move the
 // highlight over the item letters in column 1: a choice text's character k is the

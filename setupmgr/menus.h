@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The top of the setup manager: the start-up, the main, game and modem menus with
 // their remembered highlights, and the farewell screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link settings: the values behind the modem menu's rows, the screens behind its
 // letters, and the main menu's description editor. The three editors share one
 // shape: show the value, ask "(y/N)", and on Yes read a line at ": ".

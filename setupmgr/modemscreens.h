@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link settings: the modem menu's rows and the screens behind its
 // letters (COM port, serial driver, connection, extra parameters), and the main
 // menu's description editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setup record: one serial/modem game setup, 142 bytes, the same in memory and
 // in QUOMEL.CFG (20 records back to back, no header).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens of the setup store. The store itself only reads and writes; what
 // the user sees of it, and the picking of a slot, is drawn here.
 #include "slotscreens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens of the setup store: the load with its message when the store is
 // made, the list of the 20 setups and the slot picker behind the main menu's L and S.
 #pragma once

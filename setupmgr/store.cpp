@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setup store QUOMEL.CFG: 20 setup records of 142 bytes back to back, no
 // header, in the current directory. The store is opened for each operation and
 // closed at its end, never held open while the user is asked something. Every

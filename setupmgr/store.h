@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setup store QUOMEL.CFG (20 setup records, no header) and the program state
 // that works on it: the active setup and the slot last loaded or saved. The store
 // only reads and writes the file; the screens that show it are in slotscreens.h.

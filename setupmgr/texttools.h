@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small text tools of the setup manager: upper case.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console prompts and pickers of the setup manager. Every screen writes its text
 // first; the pickers then paint over characters already on the screen, so the
 // item letters of a menu or the digits of a prompt become the choices themselves.

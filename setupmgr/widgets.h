@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console prompts and pickers of the setup manager: titles, the highlight picker,
 // the row marker picker, the y/N question and the pause.
 #pragma once

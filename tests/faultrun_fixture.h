@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fault runs of the programs share: every kind of file operation, the
 // error codes each is made to fail with, and the counts of a clean run, which say
 // how many operations of each kind there are to fail in turn.

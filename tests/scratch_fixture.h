@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch directory of the in-process tests: each test runs in a fresh current
 // directory under /tmp (made with mkdtemp, removed afterwards) with the file fault
 // switch clear at its start and at its end. The fixtures of the programs build on it.

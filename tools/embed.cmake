@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes a C++ source of one file's bytes, at build time: cmake -DINPUT=file
 # -DOUTPUT=source.cpp -DNAME=Symbol -DNAMESPACE=ns -P embed.cmake. The source defines
 # `const unsigned char Symbol[]` (the bytes and a NUL behind them) and

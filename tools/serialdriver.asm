@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; A tiny DOS serial driver for the link tests, built with nasm as an MZ .EXE.
 ;
 ; It reads its command tail the way the game's driver does: -comN picks the port

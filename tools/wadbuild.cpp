@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wadbuild: writes WAD files for the demo, the tests and the fuzz seeds.
 //
 //   wadbuild sample OUT.WAD                  a small made-up level as E1M1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WAD builder: makes WAD files from lumps given as bytes, for the tests, the demo and
 // the fuzz seeds. Header-only so that any test can include it without a library.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The IWAD a WAD is played with, and where it is found.
 #include "iwad.h"
 

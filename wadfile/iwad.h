@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The IWAD a WAD is played with: what the file's own WAD directory says it needs, and
 // where that IWAD is found, as the native DOOM ports look for one. wadpicker adds it
 // to the port's command line; LUMPLOOK takes the floors, sprites and palette from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD file format, read: buffered stream, header and directory entries, the walk
 // over the directory, level names.
 #include "wadfile.h"

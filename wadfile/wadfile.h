@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD file format, read: the 12-byte header, the 16-byte directory entries (both
 // little-endian, decoded field by field), a buffered read stream, and the level names
 // of the two games (iwad.h: the IWAD a WAD needs). Shared by LUMPLOOK and wadpicker;

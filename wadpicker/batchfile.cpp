@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launch batch file. It is always recreated, so an old choice never survives a
 // run that chose nothing; the line is built whole and written in one piece.
 #include "batchfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launch batch file runsel.bat: empty when no WAD was chosen, otherwise one
 // line "doom -file NAME.wad" ended by CR LF that starts the game with the WAD.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game start in a native DOOM port.
 #include "gamestart.h"
 

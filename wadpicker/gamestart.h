@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game start on this system: where HANGAR_GAME names a native DOOM port, the WAD
 // chosen (and written into runsel.bat) is started in it, with the IWAD it needs.
 #pragma once

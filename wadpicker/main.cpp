@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wadpicker: lists the WAD files of the current directory, fifteen to a page, takes
 // the number of one and writes runsel.bat, which starts DOOM with it.
 #include "console.h"

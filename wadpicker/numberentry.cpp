@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Number entry of the WAD picker. The digits typed are echoed and cannot be taken
 // back; the number is built from them as they come.
 #include "numberentry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Number entry of the WAD picker: typing a number at a screen position. The value 0
 // stands for "no number".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD picker's main flow. On a terminal there is no video mode to set: the
 // screen model is always 80 x 25 text, and its start colours are light grey on
 // black because a terminal cannot tell the colours under its cursor.

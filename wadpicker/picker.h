@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD picker's main flow: list, choose, write runsel.bat, clear the screen, and
 // start the game where HANGAR_GAME names one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD list: one pass over the directory search for "*.wad", fifteen names to a
 // page, a number prompt at every page end and at the end of the list. A number
 // from 1 to the count listed so far is the choice and ends the listing at once.

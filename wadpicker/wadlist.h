@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD list of the WAD picker: the frame, the numbered list lines fifteen to a
 // page, the prompts at the page ends and at the list end, and the choice.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text console: the 80 x 25 screen model with DOS semantics, program start and
 // end, the I/O error stop, and the in-memory test state. The terminal side lives in
 // the terminal's files (presenter, termflow, termkeys, termsignals).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's state as the platform's services above it see it: the setup of the
 // run, the test state, the pending break, and the graphics shutdown of every end.
 // The keyboard, the picture screen, the graphics and the console's tests use it.

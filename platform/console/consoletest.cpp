@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's test state: the start that resets the console, the terminal and the
 // keyboard, and the simulated break. It stands above the console and the keyboard,
 // so that neither needs the other for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard: the DOS key buffer fed from the terminal (raw bytes decoded into key
 // codes and scan codes) or, in the test state, from a scripted queue of codes.
 #include "keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key decoder: terminal bytes (escape sequences, UTF-8) to DOS key codes, one
 // table matched by prefix with the lone-ESC rule explicit. The keyboard and its
 // tests use it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory: the DOS find first / find next over ordinary files, on opendir/readdir,
 // and the path split.
 #include "directory.h"

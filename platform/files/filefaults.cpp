@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault switch of the file operations (filefaults.h).
 #include "files/filefaults.h"
 

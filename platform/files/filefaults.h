@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault switch: makes chosen file operations fail with a chosen code, so that
 // tests reach every error path of the programs; the file operations, the directory
 // search and the program run ask it first.

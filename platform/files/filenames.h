@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File names: a program's name made a path, and the case-insensitive resolution that
 // finds DOOM1.WAD as doom1.wad. The file operations and the program run use them.
 #pragma once

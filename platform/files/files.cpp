@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files: DOS file handles on POSIX descriptors. Every operation returns 0 or an
 // error code (errno values, 100 for a read past the end, 101 for a short write).
 #include "files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Name patterns of the directory search: "*" and "?", case ignored.
 #pragma once
 

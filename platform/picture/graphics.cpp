@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics: the 640 x 480 16-colour picture in memory, lines and pixels clipped to
 // it, the PNG file, and the SDL2 window where a display exists (else the picture in
 // the terminal, termpicture.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a palette PNG back, whole (for the tests of the pictures written with
 // WritePalettePng and WritePicturePng).
 #pragma once

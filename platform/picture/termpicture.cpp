@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture screen: where no window can be shown, the 640 x 480 picture is
 // drawn on the terminal's alternate screen in Braille cells, scaled with its shape
 // kept to the rows above the bottom one, which holds the program's label (what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture screen: the overview picture drawn on the terminal's alternate screen
 // in Braille cells where no window can be shown.
 #pragma once

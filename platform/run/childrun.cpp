@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A child program's run: its file found on PATH; the child started by fork and
 // execve (so that the child itself can ask for the parent-death signal before it
 // becomes the program, which posix_spawn cannot do), waited for with the ending

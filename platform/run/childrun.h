@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A child program's run (platform only), below the DOS run (run/dosrun.h) and the
 // program run (programrun.h), which know what runs: the PATH search, the child's
 // start and wait, and the logged run: a child whose output goes into a log in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS programs in DOSBox: the emulator is found, the session is set up in the
 // private directory of a logged run (childrun.h: the configuration layer with the
 // serial port, the batch file that runs the program, a link to the current

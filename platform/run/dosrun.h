@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS programs in DOSBox (platform only), a logged run (childrun.h): the DOS tail
 // limit, the plan of a DOS run (DOSBox's command line; the configuration layer,
 // whose serial port carries a two-player link over TCP as a soft modem or a virtual

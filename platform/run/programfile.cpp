@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's file: its first bytes read once, and what they make it.
 #include "run/programfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's file, looked at once (platform only): what its first bytes and its
 // name make it (a DOS .EXE or .COM, a native image, a "#!" script, or none), and
 // from that look whether DOS would load it and whether it may start here.

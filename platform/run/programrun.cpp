@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program run: the DOS EXEC service, the logged run of a native game and the run at a
 // program's end. Every child is started directly from its file (childrun.cpp), never
 // through a shell and never searched on PATH.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's escape sequences: every control sequence the platform sends, named
 // once here (ECMA-48 and the xterm private modes).
 #pragma once

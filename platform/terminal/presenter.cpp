@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The presenter: mirrors the screen model on the terminal, sending only the cells
 // that differ, with the shortest cursor moves and only the colour halves that change.
 #include "terminal/presenter.h"

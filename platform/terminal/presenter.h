@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The presenter: the terminal's output side. It mirrors the screen model on the
 // terminal (only the differences), and builds the colour, cursor and restore
 // sequences that the terminal's other files send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen model: the one 80 x 25 text screen of the program, cells, cursor and
 // colours as DOS keeps them. The console (console.cpp) changes it; the presenter
 // shows it; the key input's line entry moves its cursor back.

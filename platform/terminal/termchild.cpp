@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Handing the terminal to a child program: back in its start modes while the child
 // runs, taken back afterwards and repainted in full.
 #include "terminal/termchild.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Handing the terminal to a child program and taking it back.
 #pragma once
 

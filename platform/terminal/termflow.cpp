@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text before the first clear: what a program without the screen writes at the
 // console, and what a screen program writes before it clears the screen, flows at
 // the terminal's cursor as ordinary output.

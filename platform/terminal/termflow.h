@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text before the first clear: ordinary output at the terminal's cursor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437: the glyph of every byte of the PC text screen as Unicode, and the
 // way back for typed characters.
 #include <cstdint>

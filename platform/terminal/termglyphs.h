@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437 on a UTF-8 terminal: the glyph of each byte and, for key input, the
 // byte of a typed character.
 #pragma once

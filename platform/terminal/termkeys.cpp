@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key input from the terminal: the wait on standard input and the wake-up pipe of
 // the signal handlers, and the read of the bytes that came.
 #include "terminal/termkeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key input from the terminal: raw bytes from standard input, waited for together
 // with the wake-up of a break or resize signal.
 #pragma once

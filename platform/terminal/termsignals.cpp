@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signals and the restore: the terminal's start (modes, handlers, the wake-up pipe),
 // the handlers of the break, the resize, the stop and continue and of every ending
 // signal, and the one restore that gives the terminal back at every end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signals and the restore: the terminal taken at the start and given back at every
 // end, crashes and signals included.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's state records and their one reset.
 #include "terminal/termstate.h"
 

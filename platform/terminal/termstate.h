@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's state: one record of what the terminal's files (presenter, flowing
 // text, key input, signals, picture screen, child hand-over) know of the terminal,
 // and the record the signal handlers share with the program.

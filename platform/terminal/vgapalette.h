@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA palette: the 16 text colours as the VGA shows them, for the terminal's
 // 24-bit colours (presenter.cpp) and the overview picture (graphics.cpp).
 #pragma once

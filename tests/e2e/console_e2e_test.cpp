@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console in a real terminal: the harness against plain programs first, then the
 // console demo program (what a person sees, the restore at every end).
 

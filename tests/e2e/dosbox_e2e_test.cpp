@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two QUOMELs on one machine link their DOS drivers through DOSBox: each runs in its
 // own tmux pane and scratch directory, both press R, and the drivers (the nasm-built
 // test driver as SERSETUP.EXE) exchange their command tails over the COM ports, once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL and wadpicker running a port that no one tested them with: a stand-in
 // script named by HANGAR_GAME that misbehaves as ports and their wrappers do (leaves
 // the terminal in its screen modes, or starts with SIGCHLD ignored by the caller).

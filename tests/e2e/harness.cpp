@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end harness: tmux panes of 80 x 25, keys, signals, screen captures.
 // Every tmux call runs with its argument vector (no shell between), its output read
 // from a pipe.

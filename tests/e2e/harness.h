@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end harness: runs a built program in a real terminal (a detached tmux pane
 // of 80 x 25 on its own server), sends it keys and signals, and reads the screen back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL and wadpicker stopped from outside (SIGTSTP, SIGTTIN, SIGTTOU) under an
 // interactive shell with job control, then continued with "fg": while stopped, the
 // shell's lines are in the default colours with the cursor visible; after "fg" the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three programs under a real file size limit (prlimit --fsize, which then runs the
 // program itself): a write past the limit is a short write, the disk write error 101,
 // never the end of the program by SIGXFSZ (status 153). QUOMEL and wadpicker stop with

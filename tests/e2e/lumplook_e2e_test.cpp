@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK in a real terminal: the built program on a WAD made by the built wadbuild,
 // the lines as a person sees them, the picture saved before the key wait, a key
 // ending the run with the terminal handed back; the missing WAD; end of input as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK's overview in a terminal without a display: the picture in Braille cells
 // on the alternate screen before the key, cell by cell as the saved picture gives
 // it, in the rows above the label row that names the level ("E1M1: any key ends"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK's overview window on a real X display (Xvfb): the window opens at
 // 640 x 480 once the level is drawn, titled with the level's name, and a key typed
 // into the window, not the terminal, ends the wait. Skipped where Xvfb, xdotool or SDL2 are missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two QUOMELs on one machine start a real two-player game of a native port: each
 // runs in its own tmux pane and scratch directory with HANGAR_GAME naming Debian's
 // Chocolate Doom (headless), one hosts and one joins on a free loopback port, once as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL in a real terminal: the first start in an empty directory, the main menu as
 // a person sees it, a save and a reload across two runs, a run of a recording driver,
 // a driver that is missing, and the farewell left on the terminal.

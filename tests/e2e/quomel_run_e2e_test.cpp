@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL's run of a DOS driver in a real terminal, with a stand-in for DOSBox that
 // runs for a while: the child never outlives QUOMEL, whatever ends it, and keys typed
 // during the run never show on the run screen nor reach the menu afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL's settings in a real terminal: a setting changed in the game menu, the
 // modem menu and the main menu's description, saved into slot 1, and found again
 // by a second run that loads slot 1 at its start.

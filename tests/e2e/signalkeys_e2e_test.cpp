@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl-C and Ctrl-\ typed without pause while the programs switch the terminal between
 // raw and line mode: each start and return of a QUOMEL driver that ends at once, and
 // the end; wadpicker's normal end. QUOMEL's break is off, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three programs with their standard streams as a shell may leave them: closed at
 // the start (opened on /dev/null, so the key wait sees the end of the input and the
 // run ends instead of hanging), and a standard output that cannot be written (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL and wadpicker in a real terminal, ended from outside: every ending signal
 // (SIGTERM, SIGHUP, SIGQUIT, SIGSEGV and SIGABRT sent as if the program had crashed,
 // and every other signal whose default action ends a program) and the end of the key input must leave the terminal in the modes it had

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wadpicker in a real terminal: the list as a person sees it, a number typed at the
 // page prompt, runsel.bat written and the terminal handed back; Ctrl-C at the
 // prompt; keys piped on standard input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wadpicker with HANGAR_GAME in a real terminal: after runsel.bat is written, the
 // port named runs with the chosen WAD and the IWAD it needs, in the terminal as it
 // was before wadpicker started; a stand-in records what it got, and Debian's

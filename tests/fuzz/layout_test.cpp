@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzz target's input layout, on the target itself: bit 6 of byte 0 puts the WAD
 // under another name and has LUMPLOOK_WAD name it, so that the fuzzer reaches the
 // runs of a WAD the variable names (MAPnn levels among them) as well as DOOM1.WAD's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target for LUMPLOOK: one input is one whole run of the level dumper, in
 // process, on the console's test state (no terminal, no window, a scripted key for
 // the wait).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fuzz_replay: runs inputs of the LUMPLOOK fuzz target once each, without libFuzzer,
 // so that any build (g++, with or without sanitizers) can run the seed corpus and
 // inputs the fuzzer reported.

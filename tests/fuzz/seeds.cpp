@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fuzz_seeds: writes the seed inputs of fuzz_lumplook, or of fuzz_textmap, into a
 // directory.
 //

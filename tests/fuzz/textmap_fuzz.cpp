@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target for the TEXTMAP parse: one input is one TEXTMAP text.
 //
 // Besides the sanitizers, each input checks what every parse must give: a first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOOM-format dumps of freedoom's 68 levels, byte for byte as the dumper wrote them
 // before it read the other level formats: each level's ten dump files hashed (FNV-1a,
 // 64 bits, the files in lump order) against the hashes of that older build's files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ten dump files: comment lines, record formats, CR LF, the tables' counts, the
 // blockmap lines, lumps cut by the end of the file, dump files that cannot be made.
 #include <algorithm>

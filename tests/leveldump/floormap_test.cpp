@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // map.png: the floors as the game paints them, checked against the test's own reading
 // of the WADs (its own node walk, even-odd test and flat lookup), the lookup of the
 // art in the level's WAD before the IWAD, a missing flat and sprite, the same picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level formats beside DOOM's: Hexen-format levels (BEHAVIOR), text-format levels
 // (TEXTMAP), extended and compressed nodes. The real cases are freedoom1's E1M1 as
 // the WAD builder writes it in the other formats, and as zdbsp builds its nodes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // dump/level.json, read back by a real JSON parser (RapidJSON's reader): the records
 // against the WAD's own lumps, the stats against the test's own count, the three
 // formats of one level alike, the problems of a level with planted faults, names with

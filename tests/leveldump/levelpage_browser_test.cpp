@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // overview.html in a real browser: Debian's chromium, headless, driven by
 // pagecheck.py. The fragment's selection read back from the DOM (--dump-dom after
 // --virtual-time-budget); a screenshot in the DOS picture's colours against

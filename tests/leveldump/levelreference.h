@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overview as the test itself computes it from a WAD's lumps, apart from the
 // level dumper's code: the level's THINGS, LINEDEFS and VERTEXES decoded from the
 // WAD's own directory, the DOS transform, the scale search and a drawing made with the

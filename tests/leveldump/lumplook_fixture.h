@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test fixture for the level dumper: each test runs LUMPLOOK in-process in a fresh
 // scratch directory (DOOM1.WAD in, dump/ out), with the console in its test state,
 // no window, a scripted key for the wait, and the messages captured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dump directory's outputs under the one rule: an earlier run's go at the start,
 // so a run that ends early leaves no mix of two levels; an old output that cannot be
 // removed is named; a dump directory that cannot be made is the one report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overview of every freedoom level keeps the whole level in view: the scale of
 // each level against a table (the levels whose DOS scale let the map run off the
 // picture, with the scale that brings it in), every vertex inside, and each picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overview: bounding box and transform, line and pixel colours, things over
 // lines, linedefs with vertex numbers outside the table, the saved picture.
 #include "graphics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // overview.svg: read by a real XML parser (python3's xml.etree), its <line> and
 // <circle> elements exactly the linedefs the picture draws and every thing, each titled with
 // its record's numbers; rendered by a real renderer (librsvg's rsvg-convert), whose lit

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Drives Debian's chromium, headless, over the level page (overview.html) for the tests
 # and the benchmark. Each run gets a new empty profile directory; --no-sandbox only as
 # root (chromium refuses its sandbox there).

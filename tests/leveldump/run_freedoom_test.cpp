@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every ExMy level of Freedoom's freedoom1.wad and every MAPnn level of its
 // freedoom2.wad (when the Debian package freedoom is installed): a complete run,
 // each table's count from its lump size, one line per record in each file.

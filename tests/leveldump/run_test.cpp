@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run: console lines, their order and the exit statuses; the level lookup; the
 // fatal stop; broken WADs end in a known outcome.
 #include <sys/stat.h>

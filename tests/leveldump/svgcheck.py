@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Reads overview.svg with a real XML parser and writes what a test compares: the
 # root's size and view box, then one line per <line> and <circle> in document order
 # (tag, colour, title). With a second pair of arguments it also decodes a PNG that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The TEXTMAP parse: the grammar's forms in a table of texts and the records each
 // gives, the room the caller gives, the line of the first error.
 #include <gtest/gtest.h>

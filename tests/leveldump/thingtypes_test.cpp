@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The thing type table against Freedoom's data (when the Debian package freedoom is
 // installed): every type its levels place on some skill is in the table, and every row's sprite
 // frame is a sprite lump of freedoom2.wad, which holds DOOM II's whole sprite set,

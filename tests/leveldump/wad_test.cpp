@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LUMPLOOK_WAD: the WAD file named by the environment, the DOOM II level names it
 // lets through, its open failures; and that runs without it stay the DOS program's.
 #include <cctype>

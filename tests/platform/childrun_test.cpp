@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The logged run's private directory, as the DOS run uses it: the base it goes
 // under, what is made and removed in it, what earlier runs left there, and a base
 // that fails named as the cause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen model, line input, program end and the test state of the console.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory: pattern matching, the ordinary-file rule, order, directory parts,
 // the fault switch and the path split.
 #include <gtest/gtest.h>

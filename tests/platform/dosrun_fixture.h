@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS runs through a stand-in for DOSBox (a script that records what it was given
 // and acts as DOSBox would: it runs RUN.BAT's mark, or says why it could not come
 // up), for the tests of the DOS run and of the logged run's directory beneath it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS programs: which files are DOS programs, how the emulator is found, and whole
 // runs through a stand-in for DOSBox (a script that records what it was given and
 // acts as DOSBox would: it runs RUN.BAT's mark, or says why it could not come up).

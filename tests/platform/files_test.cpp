@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files: codes, positions, append, rename, names with case ignored, the fault
 // switch and the I/O error stop.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics picture: lines with both end points, clipping for any 32-bit
 // coordinates, the colour's low four bits, the PNG file.
 #include <gtest/gtest.h>

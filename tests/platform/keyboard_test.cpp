@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key decoding: terminal bytes to DOS key codes and scan codes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program run: the arguments a child gets, the 126-character cut, failed starts,
 // no shell and no PATH search; the logged run; HANGAR_GAME and the run at the end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture in Braille cells: the fit to the terminal with the shape kept, which
 // dots a small known picture lights, which colour a cell takes, that no pixel at the
 // picture's edges is lost when it is scaled down or up, and the label on the bottom

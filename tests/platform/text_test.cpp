@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text toolkit: the decimal writer, the counted text's bounded append of it,
 // and the case fold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fault runs of the whole setup manager: for each scripted run (first start, save
 // over a slot, load a slot, list the slots) the file operations of a clean run are
 // counted, then each of them is made to fail in turn with every code that matters,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game settings screens on the in-memory console with scripted keys: the
 // summary block, the pick screens, the saved-game list read from the scratch
 // directory, and the configuration file editor.

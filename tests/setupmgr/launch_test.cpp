@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QUOMEL's launch: the driver's command line built from a setup and real runs of a
 // driver (a small script in the scratch directory that records the arguments it was
 // given), hostile texts in the setup, a native port's arguments, and a DOS driver's

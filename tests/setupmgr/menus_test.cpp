@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main flow and the three menus, run as the program runs them: RunQuomel with
 // scripted keys. A screen in the middle of a menu loop is taken from a forked run
 // that stops where the scripted keys run out.

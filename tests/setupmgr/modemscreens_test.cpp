@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The modem settings screens and the description editor on the in-memory console
 // with scripted keys: the summary block, the COM port and connection pickers, and
 // the three text editors with their cuts, refusals and confirmations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for the setup manager: a scratch current directory with the console
 // in its in-memory test state, screen reading helpers, file helpers, and a run of
 // program code in a forked copy of the test that gives back the screen as it stood

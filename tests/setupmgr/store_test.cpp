@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setup store QUOMEL.CFG: its bytes, the slot list and pickers, and the error
 // stop for every failure other than a missing store.
 #include <sys/resource.h>

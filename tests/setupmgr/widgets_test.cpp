@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console prompts and pickers on the in-memory screen with scripted keys.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The IWAD a chosen WAD is played with: what its directory says it needs, and where
 // the IWAD is found.
 #include <gtest/gtest.h>

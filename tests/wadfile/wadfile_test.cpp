@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD format as the library reads it: the level names of the two games, a
 // directory walked entry by entry with its lumps read back, the broken headers whose
 // directory holds nothing to read, and the walk's bounds and its look at the break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // runsel.bat and the whole run: its bytes after a choice and without one, the I/O
 // error stops, the write-error message, the break and the final clear.
 #include <sys/stat.h>

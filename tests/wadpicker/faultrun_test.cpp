@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fault runs of the whole WAD picker: a clean run (list three WADs, choose number 2,
 // write runsel.bat) is counted operation by operation, then every file operation of
 // it is made to fail in turn with each code that matters, and the outcome of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port's command line for the chosen WAD: HANGAR_GAME's own words first, then
 // the WAD and the IWAD it needs, unless HANGAR_GAME names an IWAD itself.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Number entry: ReadNumber with scripted keys on the in-memory screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD list on the in-memory screen: frame, list lines and their colours, the
 // page prompts and the end marker, and the rule that makes a typed number a choice;
 // hostile WAD file names, which the list passes over and runsel.bat never holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch directory to list, with the console in the WAD picker's test state,
 // and readers of the in-memory screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // consoledemo: a small console program for the end-to-end tests of the presenter.
 // It uses the console and the keyboard only, as the tools do.
 //
