@@ -337,7 +337,10 @@ void Assign(Block block, std::string_view key, Token kind, std::string_view valu
         case Block::Sidedef:
             if (isNumber && SameName(key, "offsetx")) b.Sidedef.XOffset = Whole32(number);
             else if (isNumber && SameName(key, "offsety")) b.Sidedef.YOffset = Whole32(number);
-            else if (isNumber && SameName(key, "sector")) b.Sidedef.Sector = static_cast<std::uint32_t>(Whole(number, 0, 0xFFFFFFFF));
+            else if (SameName(key, "sector"))
+                b.Sidedef.Sector = isNumber && number >= 0 && number < static_cast<long double>(NoSector)
+                                       ? static_cast<std::uint32_t>(number)
+                                       : NoSector;
             else if (kind == Token::Text && SameName(key, "texturetop")) b.Sidedef.Upper = value;
             else if (kind == Token::Text && SameName(key, "texturebottom")) b.Sidedef.Lower = value;
             else if (kind == Token::Text && SameName(key, "texturemiddle")) b.Sidedef.Middle = value;
@@ -542,7 +545,7 @@ Token Assignment(Parser& p, std::string_view key, Block block, Building* b) {
 }
 
 void ParseBlock(Parser& p, Block block) {
-    Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0, {}, {}, {0, 0, "-", "-", "-", 0},
+    Building b{{0, 0}, {NoVertex, NoVertex, 0, 0, -1, -1, -1}, {0, 0, 0, 0, 0}, 0, {}, {}, {0, 0, "-", "-", "-", NoSector},
                {0, 0, {}, {}, 160, 0, 0}};
     p.Spoiled = false;
     for (;;) {

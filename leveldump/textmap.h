@@ -24,13 +24,17 @@
 
 namespace leveldump {
 
-// The records are the drawing's (drawing.h). Coordinates are whole map units: the
-// text's number truncated toward zero and held to -32768..32767, the range the
-// engines' 16.16 fixed-point coordinates have. A field the block does not give is 0,
-// but for a linedef's v1 and v2 (NoVertex: the line is not drawn), its id, sidefront
-// and sideback (-1); a thing's options are the DOOM bits of its skill, ambush and
-// single keys (ThingFlagKeys).
+// The records are the drawing's (drawing.h) and level.json's (leveldata.h).
+// Coordinates are whole map units: the text's number truncated toward zero and held
+// to -32768..32767, the range the engines' 16.16 fixed-point coordinates have. A field
+// the block does not give is 0, but for a linedef's v1 and v2 (NoVertex: the line is
+// not drawn), its id, sidefront and sideback (-1), a sidedef's textures ("-") and
+// sector (NoSector), a sector's light (160); a thing's options are the DOOM bits of
+// its skill, ambush and single keys (ThingFlagKeys). A vertex or sector number that
+// is no whole number of the range 0..2^32-2 (a negative one) names none, as a missing
+// one does: NoVertex or NoSector, past every table.
 constexpr std::uint32_t NoVertex = 0xFFFFFFFFu;
+constexpr std::uint32_t NoSector = 0xFFFFFFFFu;
 
 // The flag keys of a linedef block and the DOOM bit each stands for.
 struct TextFlagKey {

@@ -321,6 +321,38 @@ TEST_F(LevelJsonTest, SpoiledSidedefAndSectorBlocksAreDroppedWithWhatNamesThem) 
     EXPECT_EQ(drawing.Sectors[1].FloorHeight, 16);
 }
 
+// A UDMF sidedef whose sector is negative, or not given at all (the key is required),
+// names no sector: level.json lists it as sector-missing (and sector 0, left with two
+// of its four lines, as open), and map.png's tables give its side no sector, where
+// both once took sector 0.
+TEST_F(LevelJsonTest, AUdmfSidedefWithoutASectorNamesNone) {
+    std::string text = "namespace = \"doom\";\n";
+    for (const auto& [x, y] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}})
+        text += "vertex { x = " + std::to_string(x) + "; y = " + std::to_string(y) + "; }\n";
+    text += "sector { heightceiling = 128; texturefloor = \"FLOOR4_8\"; textureceiling = \"CEIL3_5\"; }\n";
+    for (const char* sector : {"sector = 0;", "sector = -1;", "", "sector = 0;"})
+        text += std::string("sidedef { ") + sector + " texturemiddle = \"STARTAN3\"; }\n";
+    for (int i = 0; i < 4; ++i)
+        text += "linedef { v1 = " + std::to_string(i) + "; v2 = " + std::to_string((i + 1) % 4) +
+                "; sidefront = " + std::to_string(i) + "; }\n";
+    text += "thing { x = 32; y = 32; type = 1; }\n";
+    wadbuild::Wad wad;
+    wadbuild::AddTextmapLevel(wad, "E1M1", text);
+    ASSERT_TRUE(wadbuild::WriteFile("nosector.wad", wadbuild::Build(wad)));
+    const rapidjson::Document d = RunLevel("nosector.wad", "E1M1");
+    std::vector<std::tuple<std::string, std::string, int>> found;
+    for (const rapidjson::Value& p : d["problems"].GetArray())
+        found.emplace_back(p["kind"].GetString(), p["element"].GetString(), p["index"].GetInt());
+    const std::vector<std::tuple<std::string, std::string, int>> expected = {{"sector-missing", "sidedef", 1},
+                                                                            {"sector-missing", "sidedef", 2},
+                                                                            {"unclosed-sector", "sector", 0}};
+    EXPECT_EQ(found, expected);
+    const leveldump::LevelDrawing& drawing = leveldump::Drawing;
+    ASSERT_EQ(drawing.SideCount, 4u);
+    for (std::uint32_t i = 0; i < drawing.SideCount; ++i)
+        EXPECT_EQ(drawing.Sides[i].Sector, i == 1 || i == 2 ? -1 : 0) << "side " << i;
+}
+
 // Names with bytes past 127, quotes and "</script>": the JSON's text has each byte past
 // 127 as the character of its value, and the page's script element holds no "<" at all
 // (so it cannot be closed early), each written \u003c.
