@@ -78,10 +78,11 @@ int SplitCommandTail(std::string_view tail, std::string_view* args, int maxArgs)
 // liveRow, the program's latest line shows on that row of the screen while it runs
 // (a game that connects says how far it got). A program that ended with status 0
 // leaves nothing (LastRunReport empty); one that failed or was ended by a signal
-// leaves its log, and LastRunReport holds the cause (the output's last line that
-// names a failure, else its last meaningful line, else "WHO ended with status N." or
-// "WHO was ended by a signal (SIGNAME)."), "WHO: the log could not be written:
-// REASON" where the log could not be written, and "WHO's log: DIR/logName".
+// leaves its log, and LastRunReport holds the cause ("WHO was ended by a signal
+// (SIGNAME)." for a signal, whatever the output said; else the output's last line
+// that names a failure, else its last meaningful line, else "WHO ended with status
+// N."), "WHO: the log could not be written: REASON" where the log could not be
+// written, and "WHO's log: DIR/logName".
 int RunLoggedProgram(const char* path, char* const argv[], std::string_view logName, std::string_view who,
                      int liveRow = 0);
 
