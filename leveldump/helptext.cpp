@@ -51,7 +51,8 @@ const std::string_view HelpText =
     "  1    the WAD cannot be opened or is no regular file\n"
     "  2    no such level, not a level name, or an unknown option\n"
     "  3    standard output cannot be written\n"
-    "  4    a dump file, picture, level.json or overview.html could not be written\n"
+    "  4    a dump file, picture, level.json or overview.html could not be written,\n"
+    "       or dump/ could not be made\n"
     "  255  the break (Ctrl-C)\n";
 
 }  // namespace leveldump
