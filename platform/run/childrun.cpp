@@ -934,7 +934,7 @@ void FinishLoggedRun(LoggedRun& run, std::string_view who, std::string_view caus
         Append(place, run.Path);
         Append(place, "/");
         Append(place, run.LogName);
-        char unwritten[80];
+        char unwritten[sizeof(RunReport{}.Lines[0])];  // a name of 40 and the reason: past 79
         TextBuffer fault = MakeBuffer(unwritten, sizeof(unwritten));
         if (run.LogError != 0) {
             Append(fault, who);

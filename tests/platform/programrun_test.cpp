@@ -508,26 +508,30 @@ TEST_F(ProgramRunTest, AFloodingProgramsLogKeepsItsStartAndItsEnd) {
 }
 
 // A log that cannot be written (here the file size limit) is named as the cause, and
-// the last line the game printed is still shown.
+// the last line the game printed is still shown; the reason whole also behind the
+// longest name a report gives the program (40 characters).
 TEST_F(ProgramRunTest, ALogThatCouldNotBeWrittenIsNamed) {
     hangartest::SavedVariable tmp{"TMPDIR"};
     ::setenv("TMPDIR", Scratch.c_str(), 1);
     Write("game", "#!/bin/sh\nyes 0123456789 | head -c 20009\necho 'game: fatal error at the end'\nexit 1\n", 0755);
     char* argv[] = {const_cast<char*>("game"), nullptr};
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const rlimit limit{10000, before.rlim_max};
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int started = platform::RunLoggedProgram((Scratch + "/game").c_str(), argv, "game.log", "The game");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_EQ(started, 0);
-    const platform::RunReport& report = platform::LastRunReport();
-    ASSERT_EQ(report.LineCount, 3);
-    EXPECT_EQ(std::string(report.Lines[0]), "game: fatal error at the end");
-    EXPECT_EQ(std::string(report.Lines[1]), "The game: the log could not be written: File too large");
-    EXPECT_EQ(std::string(report.Lines[2]).rfind("The game's log: " + Scratch + "/hangar-game-", 0), 0u);
+    for (const std::string& who : {std::string("The game"), std::string(40, 'g')}) {
+        SCOPED_TRACE(who);
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const rlimit limit{10000, before.rlim_max};
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const int started = platform::RunLoggedProgram((Scratch + "/game").c_str(), argv, "game.log", who);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_EQ(started, 0);
+        const platform::RunReport& report = platform::LastRunReport();
+        ASSERT_EQ(report.LineCount, 3);
+        EXPECT_EQ(std::string(report.Lines[0]), "game: fatal error at the end");
+        EXPECT_EQ(std::string(report.Lines[1]), who + ": the log could not be written: File too large");
+        EXPECT_EQ(std::string(report.Lines[2]).rfind(who + "'s log: " + Scratch + "/hangar-game-", 0), 0u);
+    }
 }
 
 }  // namespace
