@@ -849,7 +849,7 @@ void SignalName(int signal, char* out, std::size_t capacity) {
 // Sets LastRunReport for a run directory that cannot be made or filled (errno),
 // naming where: the temporary directory is the cause.
 void ReportRunDirectoryFault(std::string_view where, int error) {
-    char line[80];
+    char line[sizeof(RunReport{}.Lines[0])];  // a long TMPDIR and the reason: past 79, wrapped
     TextBuffer out = MakeBuffer(line, sizeof(line));
     Append(out, "Temporary directory ");
     AppendShown(out, where);

@@ -167,6 +167,8 @@ TEST_F(RunDirectoryTest, ATemporaryDirectoryThatFailsIsNamedAsTheCause) {
     const Case cases[] = {
         {Scratch + "/none", ENOENT, "Temporary directory " + Scratch + "/none: No such file or directory"},
         {Scratch + "/plain", ENOTDIR, "Temporary directory " + Scratch + "/plain: Not a directory"},
+        // The longest TMPDIR a DOS run takes (33 characters): the line passes 79.
+        {Scratch + "/none-long", ENOENT, "Temporary directory " + Scratch + "/none-long: No such file or directory"},
     };
     for (const Case& c : cases) {
         ::setenv("TMPDIR", c.Tmpdir.c_str(), 1);
