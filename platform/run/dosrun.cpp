@@ -436,7 +436,7 @@ int RunDosProgram(const ProgramLook& look, const char* programPath, std::string_
         }
     }
     if (error != 0) {
-        char line[80];
+        char line[sizeof(RunReport{}.Lines[0])];  // the emulator's path whole: the run screen wraps it
         TextBuffer report = MakeBuffer(line, sizeof(line));
         Append(report, "DOSBox could not be started: ");
         Append(report, emulator);

@@ -270,6 +270,14 @@ TEST_F(DosRunTest, NoEmulatorIsAFailedStartWithItsLine) {
     EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC);
     ASSERT_EQ(platform::LastRunReport().LineCount, 1);
     EXPECT_EQ(std::string(platform::LastRunReport().Lines[0]), "DOSBox could not be started: " + Scratch + "/fake/dosbox");
+    // A long path is named whole: the run screen wraps the line.
+    const std::string deep = "fake/" + std::string(60, 'd');
+    fs::create_directories(deep);
+    Write(deep + "/dosbox", "echo this is a text\n", 0755);
+    ::setenv("HANGAR_DOSBOX", (Scratch + "/" + deep + "/dosbox").c_str(), 1);
+    EXPECT_EQ(platform::RunProgram("SERSETUP.EXE", " -com3", &Cable), ENOEXEC);
+    EXPECT_EQ(std::string(platform::LastRunReport().Lines[0]),
+              "DOSBox could not be started: " + Scratch + "/" + deep + "/dosbox");
     // A native program runs as before, and a report does not outlive its run.
     Write("native.exe", "#!/bin/sh\n: > RAN.TXT\n", 0755);
     EXPECT_EQ(platform::RunProgram("native.exe", " -com3", &Cable), 0);
