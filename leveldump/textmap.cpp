@@ -577,7 +577,7 @@ Block BlockNamed(std::string_view name) {
 
 // The vertexes of spoiled blocks dropped, those behind them renumbered, and every
 // linedef that names a dropped vertex dropped too (the drawing's tables, or
-// level.json's). In place: while the linedefs are renumbered, each kept vertex holds
+// level.json's); a number that named no vertex stays as it is. In place: while the linedefs are renumbered, each kept vertex holds
 // its two 16-bit coordinates in X and its new number in Y (a dropped one -1); then the
 // kept ones move to their new places.
 template <typename Vertex, typename Linedef>
@@ -599,7 +599,8 @@ void DropSpoiledVertexes(TextTable<Vertex>& vertexes, TextTable<Linedef>& linede
         bool namesDropped = false;
         for (std::uint32_t* end : {&line.V1, &line.V2}) {
             if (*end >= stored) {
-                *end = NoVertex;  // no vertex of the table, before as after
+                // No vertex of the table, before as after (stored >= kept): kept as
+                // the text gave it.
             } else if (vertexes.Records[*end].Y < 0) {
                 namesDropped = true;
             } else {

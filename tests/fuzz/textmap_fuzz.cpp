@@ -124,9 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (records.Sectors.Count > tables.Sectors.size() || records.Sectors.Count + records.Sectors.Dropped < tables.Sectors.size() ||
         records.Sidedefs.Count > tables.Sidedefs.size())
         Fail("the parse stored other than the first whole sectors and sidedefs up to its room");
+    // Every vertex block is stored (a spoiled one as its place holder) up to the room.
+    const auto vertexesStored = static_cast<std::uint32_t>(std::min<std::size_t>(parse.Vertexes.Seen, vertexes.size()));
     for (std::uint32_t i = 0; i < parse.Linedefs.Count && parse.Vertexes.Dropped > 0; ++i)
         for (const std::uint32_t end : {linedefs[i].V1, linedefs[i].V2})
-            if (end != leveldump::NoVertex && end >= parse.Vertexes.Count) Fail("a linedef names a dropped vertex");
+            if (!NamesKeptOrNone(end, parse.Vertexes.Count, vertexesStored)) Fail("a linedef names a dropped vertex");
     // The drawing's linedefs and level.json's are the same lines, naming the same
     // vertexes and sidedefs, and a sidedef number names a kept sidedef or none stored.
     if (records.Linedefs.Count != parse.Linedefs.Count) Fail("the drawing and level.json keep other linedefs");

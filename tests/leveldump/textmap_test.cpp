@@ -116,12 +116,13 @@ const Case Cases[] = {
      "vertex { x = 1; y 2; }\nvertex {\n x = = 3; y = 4; }\nvertex { x = 5; y = 6; }", "v(5,6) error@1"},
     {"a missing semicolon before the brace ends the block", "vertex { x = 1; y = 2 }\nvertex { x = 3; y = 4; }",
      "v(3,4) error@1"},
-    {"a block with a grammar error is dropped with the linedefs that name its vertex",
+    {"a block with a grammar error is dropped with the linedefs that name its vertex; "
+     "a number past the table (9) stays as the text gives it",
      "vertex { x = 0; y = 0; }\nvertex { x = 1000 y = 1000; }\nvertex { x = 5; y = -5; }\n"
      "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 1; v2 = 2; }\nlinedef { v1 = 0; v2 = 2; }\n"
      "linedef { v1 = 2; v2 = 9; }\nlinedef { v1 = 0; v2 = 2; blocking = = true; }\n"
      "thing { x = 1; y = 1 type = 1; }\nthing { type = 2; }",
-     "v(0,0)v(5,-5)l(0,1,0)l(1,-,0)t(0,0,2) error@2"},
+     "v(0,0)v(5,-5)l(0,1,0)l(1,9,0)t(0,0,2) error@2"},
     {"over-long hexadecimal and octal numbers clamp as decimal ones do",
      "vertex { x = 0x10000000000000000; y = -0x123456789ABCDEF0123; }"
      "vertex { x = 07777777777777777777777777; y = -1e999; } vertex { x = 99999999999999999999999; y = 0x7FFF; }"
@@ -199,11 +200,13 @@ struct ParsedWithRecords {
     ParsedWithRecords& operator=(const ParsedWithRecords&) = delete;
 };
 
-// level.json's records drop what the drawing drops, and name the same vertexes.
+// level.json's records drop what the drawing drops, and name the same vertexes; a
+// number past the table stays the text's (vertex 9, not NoVertex).
 TEST(Textmap, TheRecordsForLevelJsonDropTheSpoiledBlocksAsTheDrawingDoes) {
     const std::string text =
         "vertex { x = 0; y = 0; }\nvertex { x = 1000 y = 1000; }\nvertex { x = 5; y = -5; }\n"
-        "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 2; v2 = 0; arg0 = 7; }\nthing { x = 1 y = 1; }\nthing { type = 2; }";
+        "linedef { v1 = 0; v2 = 1; }\nlinedef { v1 = 2; v2 = 0; arg0 = 7; }\nlinedef { v1 = 2; v2 = 9; }\n"
+        "thing { x = 1 y = 1; }\nthing { type = 2; }";
     const ParsedWithRecords parsed(text);
     const Parsed& p = parsed.Drawn;
     const leveldump::TextRecordTables& records = parsed.Records;
@@ -213,10 +216,12 @@ TEST(Textmap, TheRecordsForLevelJsonDropTheSpoiledBlocksAsTheDrawingDoes) {
     ASSERT_EQ(records.Vertexes.Count, 2u);
     EXPECT_EQ(vertexes[1].X, 5);
     EXPECT_EQ(vertexes[1].Y, -5);
-    ASSERT_EQ(records.Linedefs.Count, 1u);
+    ASSERT_EQ(records.Linedefs.Count, 2u);
     EXPECT_EQ(linedefs[0].V1, 1u);
     EXPECT_EQ(linedefs[0].V2, 0u);
     EXPECT_EQ(linedefs[0].Args[0], 7);
+    EXPECT_EQ(linedefs[1].V1, 1u);
+    EXPECT_EQ(linedefs[1].V2, 9u);
     ASSERT_EQ(records.Things.Count, 1u);
     EXPECT_EQ(things[0].Type, 2);
     EXPECT_EQ(p.Parse.Vertexes.Count, records.Vertexes.Count);
