@@ -366,9 +366,11 @@ int RunDosProgram(const ProgramLook& look, const char* programPath, std::string_
     bool found = FindDosEmulator(emulator, sizeof(emulator));
     char userConfig[PathCapacity];
     FindUserConfig(userConfig);
-    // The run is planned twice: first with a stand-in for the directory (of the same
-    // length), so that a refused run makes no directory and touches no earlier run's;
-    // then with the directory made for it.
+    // The run is planned twice: first with a stand-in for the directory, so that a
+    // refused run makes no directory and touches no earlier run's; then with the
+    // directory made for it. The stand-in is /tmp's, shorter than a TMPDIR's may be,
+    // but the plan's Text holds the longest (BaseLimit) beside two paths of
+    // PathCapacity, so the second plan refuses nothing the first let through.
     DosRunRequest request{found ? emulator : "dosbox", "/tmp/hangar-dosbox-XXXXXX", userConfig, name, tail, serial};
     PlanDosRun(request, plan);
     if (plan.Refusal != 0) {
