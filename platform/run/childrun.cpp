@@ -464,7 +464,18 @@ void WaitForChild(ChildRun& run, pid_t child, int master, const sigset_t& held, 
         int status = 0;
         pid_t ended = ::waitpid(child, &status, WNOHANG | WUNTRACED);
         if (ended == child && WIFSTOPPED(status)) {
-            if (run.Foreground) FollowStoppedChild(child);
+            if (run.Foreground) {
+                FollowStoppedChild(child);
+            } else if ((WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU) && ::isatty(0) == 1 &&
+                       ::tcgetpgrp(0) == ::getpgrp()) {
+                // A logged child that reaches for the terminal (a wrapper's stty, a
+                // port's own terminal set-up) was stopped as a background job is: it
+                // gets the terminal's foreground, as a shell's "fg" gives it, and goes
+                // on; the terminal comes back at the run's end.
+                run.Foreground = true;
+                GiveTerminalTo(child);
+                ::kill(-child, SIGCONT);
+            }
             continue;
         }
         if (ended == child || (ended < 0 && errno == ECHILD)) {

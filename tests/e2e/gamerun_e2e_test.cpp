@@ -25,6 +25,8 @@ namespace {
 //   screen  puts the terminal (/dev/tty) on the alternate screen with mouse reports
 //           on and the cursor hidden, and ends with status 0, leaving them so;
 //   fail    ends with status 3 after a failure line;
+//   tty     turns the terminal's echo off (/dev/tty, as a wrapper's stty does), then
+//           ends with status 3 after a failure line;
 //   connect prints a long line with a control byte and waits until bin/go exists;
 //   tree    starts a helper in the background (one that ignores SIGTERM with
 //           STANDIN_STUBBORN), writes both pids to bin/pids and waits for the helper,
@@ -35,6 +37,7 @@ constexpr const char* StandIn =
     "case \"$STANDIN_MODE\" in\n"
     "screen) printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?25l' > /dev/tty; : > \"$(dirname \"$0\")/ran\"; exit 0 ;;\n"
     "fail) echo 'standin: error: the game failed'; echo 'standin: shutting down'; exit 3 ;;\n"
+    "tty) stty -echo < /dev/tty; echo 'standin: error: after the terminal'; exit 3 ;;\n"
     "connect) printf 'connecting\\001 to %0100d\\n' 0;\n"
     "  while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done; exit 0 ;;\n"
     "tree) here=$(dirname \"$0\"); echo $$ >> \"$here/pids\"\n"
@@ -150,6 +153,16 @@ TEST(GameRunE2e, APortsScreenModesAreUndoneAfterTheRun) {
     EXPECT_EQ(ScreenModes(wadpicker.Session), "alternate 0 mouse 0 0");
     EXPECT_EQ(e2e::Display(wadpicker.Session, "#{cursor_flag}"), "1");
     EXPECT_TRUE(e2e::SttyUnchanged(wadpicker.Session));
+}
+
+// A game that reaches for the terminal during a logged run (stty on /dev/tty) is not
+// left stopped as a background job, with QUOMEL waiting for it: it gets the
+// terminal, ends, and its cause is shown; QUOMEL's terminal is as it found it.
+TEST(GameRunE2e, AGameThatReachesForTheTerminalGoesOn) {
+    PortRun quomel("QUOMEL", "tty", false);
+    ASSERT_TRUE(quomel.RunFromMenu());
+    EXPECT_TRUE(e2e::WaitForText(quomel.Session, "standin: error: after the terminal"));
+    quomel.QuitFromReport();
 }
 
 // While a native game runs, its latest line shows on row 4, cut to the width, its
