@@ -186,37 +186,35 @@ void ReleaseFloorArt(FloorArt& art) {
     art.Things = nullptr;
 }
 
-bool ChooseIwad(const char* wadName, const char* levelName, std::span<const std::string_view> systemFolders,
-                platform::LineText& iwad) {
-    iwad.Clear();
-    const auto take = [&](const char* name) {
-        iwad.Assign(std::string_view(name, std::strlen(name)));
-        return true;
-    };
-    if (IsIwadFile(wadName)) return take(wadName);
-    if (IsIwadFile(WadFileName)) return take(WadFileName);
+const char* ChooseIwad(const char* wadName, const char* levelName, std::span<const std::string_view> systemFolders) {
+    // The names given are taken as they are, of any length; only the search's own
+    // result is copied here.
+    static char searched[platform::LineText::Capacity + 1];
+    if (IsIwadFile(wadName)) return wadName;
+    if (IsIwadFile(WadFileName)) return WadFileName;
     const char* named = std::getenv(IwadVariable);
-    if (named != nullptr && named[0] != '\0') return take(named);
+    if (named != nullptr && named[0] != '\0') return named;
     const std::string_view level(levelName, std::strlen(levelName));
     const wadfile::IwadNeed need = wadfile::IsEpisodeLevelName(level) ? wadfile::IwadNeed::Doom
                                    : wadfile::IsMapLevelName(level)   ? wadfile::IwadNeed::Doom2
                                                                       : wadfile::IwadNeed::None;
-    return wadfile::FindIwad(need, systemFolders, iwad);
+    platform::LineText found;
+    if (!wadfile::FindIwad(need, systemFolders, found)) return nullptr;
+    std::memcpy(searched, found.Chars, found.Size());
+    searched[found.Size()] = '\0';
+    return searched;
 }
 
 bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawing& drawing, FloorArt& art,
                     std::span<const std::string_view> systemFolders) {
     std::FILE* err = Messages().Err;
     ReleaseFloorArt(art);
-    platform::LineText iwad;
-    if (!ChooseIwad(wadName, levelName, systemFolders, iwad)) {
+    const char* const iwadName = ChooseIwad(wadName, levelName, systemFolders);
+    if (iwadName == nullptr) {
         std::fprintf(err, "%s: not written: no IWAD found for the flats, sprites and palette (%s names one)\n", MapPath(),
                      IwadVariable);
         return false;
     }
-    char iwadName[platform::LineText::Capacity + 1];
-    std::memcpy(iwadName, iwad.Chars, iwad.Size());
-    iwadName[iwad.Size()] = '\0';
 
     // The names wanted: each sector's floor flat once, each sprite's two lumps once.
     const std::size_t sectors = drawing.SectorCount, things = drawing.ThingCount;

@@ -16,7 +16,6 @@
 #include <span>
 #include <string_view>
 
-#include "countedtext.h"
 #include "drawing.h"
 #include "dumps.h"
 #include "outputs.h"
@@ -110,10 +109,10 @@ bool GatherFloorArt(const char* wadName, const char* levelName, const LevelDrawi
 // it is an IWAD; else DOOM1.WAD in the current directory when it is one; else the file
 // LUMPLOOK_IWAD names (when set and not empty); else the IWAD the native ports would
 // take for the level's kind (ExMy: DOOM, MAPxx: DOOM II), looked for in the current
-// directory, DOOMWADDIR, DOOMWADPATH and then systemFolders (wadfile/iwad.h). False
-// when there is none.
-bool ChooseIwad(const char* wadName, const char* levelName, std::span<const std::string_view> systemFolders,
-                platform::LineText& iwad);
+// directory, DOOMWADDIR, DOOMWADPATH and then systemFolders (wadfile/iwad.h). The
+// name chosen: one of the names given, whole, or the search's result (valid until the
+// next call); nullptr when there is none.
+const char* ChooseIwad(const char* wadName, const char* levelName, std::span<const std::string_view> systemFolders);
 
 // Paints the picture into pixels (view.Width x view.Height, row by row): the floors,
 // then the lines, then the things. nodes may be nullptr (a level without DOOM-format

@@ -423,9 +423,8 @@ TEST_F(FloorMapTest, TheIwadIsTheLevelsOwnThenDoom1ThenTheVariableThenTheSearch)
     ASSERT_TRUE(wadbuild::WriteFile("level.wad", wadbuild::EmptyLumpsWad("PWAD", {"E1M1"})));
     ASSERT_TRUE(wadbuild::WriteFile("own.wad", wadbuild::EmptyLumpsWad("IWAD", {"E1M1"})));
     const auto chosen = [&](const char* wad, const char* level) {
-        platform::LineText iwad;
-        if (!leveldump::ChooseIwad(wad, level, folders, iwad)) return std::string("<none>");
-        return std::string(iwad.View());
+        const char* iwad = leveldump::ChooseIwad(wad, level, folders);
+        return std::string(iwad == nullptr ? "<none>" : iwad);
     };
     EXPECT_EQ(chosen("level.wad", "E1M1"), "<none>");
     ASSERT_TRUE(wadbuild::WriteFile("sys/doom2.wad", wadbuild::EmptyLumpsWad("IWAD", {})));
@@ -439,6 +438,15 @@ TEST_F(FloorMapTest, TheIwadIsTheLevelsOwnThenDoom1ThenTheVariableThenTheSearch)
     ASSERT_TRUE(wadbuild::WriteFile("DOOM1.WAD", wadbuild::EmptyLumpsWad("IWAD", {})));
     EXPECT_EQ(chosen("level.wad", "E1M1"), "DOOM1.WAD");
     EXPECT_EQ(chosen("own.wad", "E1M1"), "own.wad");
+    // A path past 255 bytes is taken whole (it was cut, and the cut name opened nothing).
+    const std::string deep = std::string(150, 'd') + "/" + std::string(150, 'e');
+    fs::create_directories(deep);
+    ASSERT_TRUE(wadbuild::WriteFile(deep + "/own.wad", wadbuild::EmptyLumpsWad("IWAD", {"E1M1"})));
+    const std::string longName = Scratch + "/" + deep + "/own.wad";
+    EXPECT_EQ(chosen(longName.c_str(), "E1M1"), longName);
+    ::setenv(leveldump::IwadVariable, longName.c_str(), 1);
+    fs::remove("DOOM1.WAD");
+    EXPECT_EQ(chosen("level.wad", "E1M1"), longName);
 
     // No IWAD at all: one line, no picture.
     ::unsetenv(leveldump::IwadVariable);
