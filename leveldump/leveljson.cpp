@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "outputs.h"
 #include "text.h"
+#include "textmap.h"
 #include "thingtypes.h"
 
 namespace leveldump {
@@ -229,7 +230,8 @@ void PutProblemText(JsonWriter& w, const LevelData& level, const Problem& p) {
         case ProblemKind::VertexMissing:
             platform::Append(t, "linedef ");
             platform::AppendDecimal(t, index);
-            AppendPastTheTable(t, " names vertex ", p.Detail, count(DataKind::Vertex), " vertexes");
+            if (p.Detail == NoVertex) platform::Append(t, " names no vertex: its v1 or v2 is missing or negative");
+            else AppendPastTheTable(t, " names vertex ", p.Detail, count(DataKind::Vertex), " vertexes");
             break;
         case ProblemKind::SidedefMissing:
             platform::Append(t, "linedef ");
@@ -244,7 +246,8 @@ void PutProblemText(JsonWriter& w, const LevelData& level, const Problem& p) {
         case ProblemKind::SectorMissing:
             platform::Append(t, "sidedef ");
             platform::AppendDecimal(t, index);
-            AppendPastTheTable(t, " names sector ", p.Detail, count(DataKind::Sector), " sectors");
+            if (p.Detail == NoSector) platform::Append(t, " names no sector: its sector is missing or negative");
+            else AppendPastTheTable(t, " names sector ", p.Detail, count(DataKind::Sector), " sectors");
             break;
         case ProblemKind::ZeroLength: {
             const DataVertex v = VertexOf(level, static_cast<std::uint32_t>(p.Detail));

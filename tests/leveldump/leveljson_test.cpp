@@ -322,9 +322,9 @@ TEST_F(LevelJsonTest, SpoiledSidedefAndSectorBlocksAreDroppedWithWhatNamesThem) 
 }
 
 // A UDMF sidedef whose sector is negative, or not given at all (the key is required),
-// names no sector: level.json lists it as sector-missing (and sector 0, left with two
-// of its four lines, as open), and map.png's tables give its side no sector, where
-// both once took sector 0.
+// names no sector, as a linedef without v2 names no vertex: level.json lists each, in
+// words that say so (and sector 0, left with two of its four lines, as open), and
+// map.png's tables give the side no sector, where both once took sector 0.
 TEST_F(LevelJsonTest, AUdmfSidedefWithoutASectorNamesNone) {
     std::string text = "namespace = \"doom\";\n";
     for (const auto& [x, y] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}})
@@ -335,6 +335,7 @@ TEST_F(LevelJsonTest, AUdmfSidedefWithoutASectorNamesNone) {
     for (int i = 0; i < 4; ++i)
         text += "linedef { v1 = " + std::to_string(i) + "; v2 = " + std::to_string((i + 1) % 4) +
                 "; sidefront = " + std::to_string(i) + "; }\n";
+    text += "linedef { v1 = 0; sidefront = 0; }\n";  // no v2: no vertex
     text += "thing { x = 32; y = 32; type = 1; }\n";
     wadbuild::Wad wad;
     wadbuild::AddTextmapLevel(wad, "E1M1", text);
@@ -343,7 +344,13 @@ TEST_F(LevelJsonTest, AUdmfSidedefWithoutASectorNamesNone) {
     std::vector<std::tuple<std::string, std::string, int>> found;
     for (const rapidjson::Value& p : d["problems"].GetArray())
         found.emplace_back(p["kind"].GetString(), p["element"].GetString(), p["index"].GetInt());
-    const std::vector<std::tuple<std::string, std::string, int>> expected = {{"sector-missing", "sidedef", 1},
+    ASSERT_EQ(d["problems"].Size(), 4u);
+    EXPECT_EQ(std::string(d["problems"][0]["text"].GetString()),
+              "linedef 4 names no vertex: its v1 or v2 is missing or negative");
+    EXPECT_EQ(std::string(d["problems"][2]["text"].GetString()),
+              "sidedef 2 names no sector: its sector is missing or negative");
+    const std::vector<std::tuple<std::string, std::string, int>> expected = {{"vertex-missing", "linedef", 4},
+                                                                            {"sector-missing", "sidedef", 1},
                                                                             {"sector-missing", "sidedef", 2},
                                                                             {"unclosed-sector", "sector", 0}};
     EXPECT_EQ(found, expected);
